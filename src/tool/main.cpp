@@ -1,0 +1,53 @@
+// vellumix-tool: batch work over the GUI-free libraries (documents, catalogs, search, scripts,
+// benchmarks). The commands register themselves; this file only dispatches.
+
+#include "tool/toolcommand.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace vellumix::tool {
+std::vector<Command> &commands()
+{
+    static std::vector<Command> all;
+    return all;
+}
+} // namespace vellumix::tool
+
+using namespace vellumix::tool;
+
+static void printUsage(QTextStream &s)
+{
+    auto &all = commands();
+    std::sort(all.begin(), all.end(), [](const Command &a, const Command &b) { return a.name < b.name; });
+    s << "usage: vellumix-tool COMMAND [ARGS]\n";
+    for (const Command &c : all)
+        s << "  " << c.usage << '\n';
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    Io io{out, err};
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || args.first() == u"help" || args.first() == u"--help") {
+        printUsage(args.isEmpty() ? err : out);
+        return args.isEmpty() ? BadArguments : Ok;
+    }
+    const QString name = args.takeFirst();
+    for (const Command &c : commands()) {
+        if (c.name == name) {
+            const int rc = c.run(args, io);
+            out.flush();
+            err.flush();
+            return rc;
+        }
+    }
+    err << "vellumix-tool: unknown command \"" << name << "\"\n";
+    printUsage(err);
+    return BadArguments;
+}
