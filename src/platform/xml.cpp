@@ -117,6 +117,13 @@ QDomElement child(QDomNode parent, const QString &name)
     return node.toElement();
 }
 
+QDomElement child(QDomDocument &doc, const QString &name)
+{
+    if (doc.isNull())
+        doc.createElement(u"root"_s); // the first create gives a default-constructed document its body
+    return child(QDomNode(doc), name);
+}
+
 QString childText(const QDomNode &parent, const QString &name)
 {
     const QDomElement e = findChild(parent, name);
@@ -134,10 +141,17 @@ void setChildText(QDomNode parent, const QString &name, const QString &text)
 
 QString toText(const QDomDocument &doc)
 {
-    QString body = doc.toString(2);
-    // An existing prolog (of whatever encoding) gives way to ours.
-    static const QRegularExpression prolog(uR"(^\s*<\?xml\s[^?]*\?>\s*)"_s);
-    body.remove(prolog);
+    // An existing prolog (of whatever encoding) gives way to ours; QDom would also complain about
+    // an encoding it cannot write, so it goes before serialising, on a copy.
+    const auto isProlog = [](const QDomNode &n) {
+        return n.isProcessingInstruction() && n.toProcessingInstruction().target() == u"xml";
+    };
+    QDomDocument out = doc;
+    if (isProlog(doc.firstChild())) {
+        out = doc.cloneNode(true).toDocument();
+        out.removeChild(out.firstChild());
+    }
+    QString body = out.toString(2);
     if (!body.isEmpty() && !body.endsWith(u'\n'))
         body += u'\n';
     return u"<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"_s + body;

@@ -24,6 +24,9 @@ QString declaredEncoding(const QByteArray &bytes);
 // The first child element named name; created (appended) when missing. On a document without a
 // root element, child(doc, "Root") creates the root.
 QDomElement child(QDomNode parent, const QString &name);
+// The same on a document, which may still be empty (a null QDomDocument gets its body here, so
+// the created root stays in the caller's document).
+QDomElement child(QDomDocument &doc, const QString &name);
 // The first child element named name, or a null element; creates nothing.
 QDomElement findChild(const QDomNode &parent, const QString &name);
 // The text of the child element, "" when it is absent; creates nothing.
