@@ -1,0 +1,400 @@
+// MemoryDataset against SQLite files: round trip of every field kind, dirty-tracking save,
+// failed saves, restructuring kept through save and reload, lenient reading of foreign data.
+
+#include "core/datasetsql.h"
+#include "core/memorydataset.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vellumix;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::unique_ptr<SQLite::Database> openDb(const QString &path)
+{
+    return std::make_unique<SQLite::Database>(path.toStdString(),
+                                              SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+}
+
+FieldDefs allKinds()
+{
+    return {systemfields::id(),
+            {u"Name"_s, FieldKind::Text, 512},
+            {u"Price"_s, FieldKind::Float, 0},
+            {u"Made"_s, FieldKind::Date, 0},
+            {u"InStock"_s, FieldKind::Bool, 0},
+            {u"Notes"_s, FieldKind::Memo, 0},
+            systemfields::ts(),
+            {u"Icon"_s, FieldKind::Blob, 0},
+            {u"Count"_s, FieldKind::Integer, 0}};
+}
+
+// A table of `rows` rows: Name "row N", Price N * 1.5.
+void makeTable(SQLite::Database &db, int rows)
+{
+    MemoryDataset ds;
+    ds.setFieldDefs(
+        {systemfields::id(), {u"Name"_s, FieldKind::Text, 512}, {u"Price"_s, FieldKind::Float, 0}});
+    for (int i = 1; i <= rows; ++i) {
+        QVERIFY(ds.append());
+        ds.setValue(1, QString(u"row "_s + QString::number(i)));
+        ds.setValue(2, i * 1.5);
+        QVERIFY(ds.post());
+    }
+    ds.save(db);
+}
+
+qint64 scalar(SQLite::Database &db, const QString &sql)
+{
+    SQLite::Statement q(db, sql.toStdString());
+    q.executeStep();
+    return q.getColumn(0).getInt64();
+}
+
+QString text(SQLite::Database &db, const QString &sql)
+{
+    SQLite::Statement q(db, sql.toStdString());
+    if (!q.executeStep() || q.getColumn(0).isNull())
+        return u"<null>"_s;
+    return QString::fromStdString(q.getColumn(0).getString());
+}
+
+} // namespace
+
+class TestMemoryDataset : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void roundTripEveryKind();
+    void storageForms_data();
+    void storageForms();
+    void saveWritesOnlyChanges();
+    void saveWithoutChangesWritesNothing();
+    void failedSaveKeepsChangesPending();
+    void saveRefusesAnotherDatabase();
+    void saveRefusesUnloadedTableOverExisting();
+    void restructureSurvivesSave_data();
+    void restructureSurvivesSave();
+    void keysAreNotReusedAcrossSaves();
+    void readsForeignForms();
+    void loadMissingTableThrows();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_path;
+};
+
+void TestMemoryDataset::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_path = m_dir->filePath(u"database.edb"_s);
+}
+
+void TestMemoryDataset::roundTripEveryKind()
+{
+    const QDateTime stamp(QDate(2024, 2, 29), QTime(23, 59, 58, 123));
+    {
+        auto db = openDb(m_path);
+        MemoryDataset ds;
+        ds.setFieldDefs(allKinds());
+        QVERIFY(ds.append());
+        ds.setValue(u"Name"_s, u"Бархат «синий», ёлочка"_s);
+        ds.setValue(u"Price"_s, 1234.5678);
+        ds.setValue(u"Made"_s, QDate(1999, 12, 31));
+        ds.setValue(u"InStock"_s, true);
+        ds.setValue(u"Notes"_s, u"строка 1\nстрока 2 \"кавычки\""_s);
+        ds.setValue(u"TS"_s, stamp);
+        ds.setValue(u"Icon"_s, QByteArray("\x00\x01\xff", 3));
+        ds.setValue(u"Count"_s, Q_INT64_C(9007199254740993));
+        QVERIFY(ds.post());
+        QVERIFY(ds.append()); // every field but the key NULL
+        QVERIFY(ds.post());
+        QVERIFY(ds.append());
+        ds.setValue(u"Name"_s, u""_s);
+        ds.setValue(u"Price"_s, 0.0);
+        ds.setValue(u"InStock"_s, false);
+        QVERIFY(ds.post());
+        const auto r = ds.save(*db);
+        QCOMPARE(r.inserted, 3);
+    }
+    auto db = openDb(m_path);
+    MemoryDataset ds;
+    ds.load(*db);
+    QCOMPARE(ds.fields(), allKinds());
+    QCOMPARE(ds.recordCount(), 3);
+    QCOMPARE(ds.valueAt(0, u"Name"_s).toString(), u"Бархат «синий», ёлочка"_s);
+    QCOMPARE(ds.valueAt(0, u"Price"_s).toDouble(), 1234.5678);
+    QCOMPARE(ds.valueAt(0, u"Made"_s).toDate(), QDate(1999, 12, 31));
+    QCOMPARE(ds.valueAt(0, u"InStock"_s), QVariant(true));
+    QCOMPARE(ds.valueAt(0, u"Notes"_s).toString(), u"строка 1\nстрока 2 \"кавычки\""_s);
+    QCOMPARE(ds.valueAt(0, u"TS"_s).toDateTime(), stamp);
+    QCOMPARE(ds.valueAt(0, u"Icon"_s).toByteArray(), QByteArray("\x00\x01\xff", 3));
+    QCOMPARE(ds.valueAt(0, u"Count"_s).toLongLong(), Q_INT64_C(9007199254740993));
+    for (int f = 1; f < ds.fieldCount(); ++f)
+        QVERIFY2(!ds.valueAt(1, f).isValid(), qPrintable(ds.field(f).name));
+    QCOMPARE(ds.valueAt(2, u"Name"_s), QVariant(u""_s)); // empty text stays apart from NULL
+    QCOMPARE(ds.valueAt(2, u"Price"_s), QVariant(0.0));
+    QCOMPARE(ds.valueAt(2, u"InStock"_s), QVariant(false));
+    QVERIFY(!ds.isModified());
+}
+
+void TestMemoryDataset::storageForms_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("type");  // typeof() in SQLite
+    QTest::addColumn<QString>("value"); // the stored value as text
+    QTest::newRow("text") << u"Name"_s << u"text"_s << u"Ткань"_s;
+    QTest::newRow("float") << u"Price"_s << u"real"_s << u"12.0"_s;
+    QTest::newRow("date iso") << u"Made"_s << u"text"_s << u"2024-03-05"_s;
+    QTest::newRow("bool") << u"InStock"_s << u"integer"_s << u"1"_s;
+    QTest::newRow("datetime iso") << u"TS"_s << u"text"_s << u"2024-03-05T07:08:09.010"_s;
+    QTest::newRow("null") << u"Notes"_s << u"null"_s << u"<null>"_s;
+}
+
+void TestMemoryDataset::storageForms()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, type);
+    QFETCH(QString, value);
+    auto db = openDb(m_path);
+    MemoryDataset ds;
+    ds.setFieldDefs(allKinds());
+    QVERIFY(ds.append());
+    ds.setValue(u"Name"_s, u"Ткань"_s);
+    ds.setValue(u"Price"_s, 12);
+    ds.setValue(u"Made"_s, QDate(2024, 3, 5));
+    ds.setValue(u"InStock"_s, true);
+    ds.setValue(u"TS"_s, QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9, 10)));
+    QVERIFY(ds.post());
+    ds.save(*db);
+    const QString col = quoteIdentifier(field);
+    QCOMPARE(text(*db, u"SELECT typeof(" % col % u") FROM tblCurrent"), type);
+    QCOMPARE(text(*db, u"SELECT " % col % u" FROM tblCurrent"), value);
+}
+
+void TestMemoryDataset::saveWritesOnlyChanges()
+{
+    auto db = openDb(m_path);
+    makeTable(*db, 1000);
+    // Every row written to the table leaves a trace here.
+    db->exec("CREATE TABLE written (ID INTEGER, op TEXT)");
+    db->exec("CREATE TRIGGER t_upd AFTER UPDATE ON tblCurrent BEGIN INSERT INTO written VALUES (new.ID, "
+             "'u'); END");
+    db->exec("CREATE TRIGGER t_ins AFTER INSERT ON tblCurrent BEGIN INSERT INTO written VALUES (new.ID, "
+             "'i'); END");
+    db->exec("CREATE TRIGGER t_del AFTER DELETE ON tblCurrent BEGIN INSERT INTO written VALUES (old.ID, "
+             "'d'); END");
+
+    MemoryDataset ds;
+    ds.load(*db);
+    QCOMPARE(ds.recordCount(), 1000);
+    QVERIFY(!ds.isModified());
+    QVERIFY(ds.locate(u"ID"_s, 500));
+    QVERIFY(ds.edit());
+    ds.setValue(u"Name"_s, u"changed"_s);
+    QVERIFY(ds.post());
+    QVERIFY(ds.locate(u"ID"_s, 10));
+    QVERIFY(ds.remove());
+    QVERIFY(ds.append());
+    ds.setValue(u"Name"_s, u"new"_s);
+    QVERIFY(ds.post());
+    // An edit that is cancelled is no change.
+    QVERIFY(ds.locate(u"ID"_s, 700));
+    QVERIFY(ds.edit());
+    ds.setValue(u"Name"_s, u"not kept"_s);
+    ds.cancel();
+    QCOMPARE(ds.changedRowCount(), 3);
+
+    const int before = sqlite3_total_changes(db->getHandle());
+    const auto r = ds.save(*db);
+    QCOMPARE(r.inserted, 1);
+    QCOMPARE(r.updated, 1);
+    QCOMPARE(r.deleted, 1);
+    QCOMPARE(sqlite3_total_changes(db->getHandle()) - before, 3 + 3); // three rows, three trace rows
+    QCOMPARE(text(*db, u"SELECT group_concat(op || ID, ' ') FROM (SELECT * FROM written ORDER BY op, ID)"_s),
+             u"d10 i1001 u500"_s);
+    QCOMPARE(text(*db, u"SELECT Name FROM tblCurrent WHERE ID = 500"_s), u"changed"_s);
+    QCOMPARE(text(*db, u"SELECT Name FROM tblCurrent WHERE ID = 700"_s), u"row 700"_s);
+    QCOMPARE(text(*db, u"SELECT Name FROM tblCurrent WHERE ID = 1001"_s), u"new"_s);
+    QCOMPARE(scalar(*db, u"SELECT count(*) FROM tblCurrent WHERE ID = 10"_s), 0);
+    QCOMPARE(scalar(*db, u"SELECT count(*) FROM tblCurrent"_s), 1000);
+    QVERIFY(!ds.isModified());
+}
+
+void TestMemoryDataset::saveWithoutChangesWritesNothing()
+{
+    auto db = openDb(m_path);
+    makeTable(*db, 50);
+    MemoryDataset ds;
+    ds.load(*db);
+    const int before = sqlite3_total_changes(db->getHandle());
+    const auto r = ds.save(*db);
+    QCOMPARE(r.inserted + r.updated + r.deleted, 0);
+    QCOMPARE(sqlite3_total_changes(db->getHandle()), before);
+    // A pending edit is posted by save.
+    QVERIFY(ds.first());
+    QVERIFY(ds.edit());
+    ds.setValue(u"Price"_s, 99);
+    QCOMPARE(ds.save(*db).updated, 1);
+    QCOMPARE(ds.state(), Dataset::State::Browse);
+    QCOMPARE(scalar(*db, u"SELECT Price FROM tblCurrent WHERE ID = 1"_s), 99);
+}
+
+void TestMemoryDataset::failedSaveKeepsChangesPending()
+{
+    auto db = openDb(m_path);
+    makeTable(*db, 10);
+    MemoryDataset ds;
+    ds.load(*db);
+    QVERIFY(ds.first());
+    QVERIFY(ds.edit());
+    ds.setValue(u"Name"_s, u"first change"_s);
+    QVERIFY(ds.post());
+    QVERIFY(ds.append());
+    ds.setValue(u"Name"_s, u"refused"_s);
+    QVERIFY(ds.post());
+    db->exec("CREATE TRIGGER refuse BEFORE INSERT ON tblCurrent WHEN new.Name = 'refused' "
+             "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    QVERIFY_THROWS_EXCEPTION(SQLite::Exception, ds.save(*db));
+    // Nothing of the save reached the file, the update before the failing insert included.
+    QCOMPARE(text(*db, u"SELECT Name FROM tblCurrent WHERE ID = 1"_s), u"row 1"_s);
+    QCOMPARE(scalar(*db, u"SELECT count(*) FROM tblCurrent"_s), 10);
+    QCOMPARE(ds.changedRowCount(), 2);
+    db->exec("DROP TRIGGER refuse");
+    const auto r = ds.save(*db);
+    QCOMPARE(r.updated, 1);
+    QCOMPARE(r.inserted, 1);
+    QCOMPARE(text(*db, u"SELECT Name FROM tblCurrent WHERE ID = 1"_s), u"first change"_s);
+    QCOMPARE(scalar(*db, u"SELECT count(*) FROM tblCurrent"_s), 11);
+}
+
+void TestMemoryDataset::saveRefusesAnotherDatabase()
+{
+    auto db = openDb(m_path);
+    makeTable(*db, 3);
+    auto other = openDb(m_dir->filePath(u"other.edb"_s));
+    makeTable(*other, 3);
+    MemoryDataset ds;
+    ds.load(*db);
+    QVERIFY(ds.first());
+    QVERIFY(ds.edit());
+    ds.setValue(u"Name"_s, u"belongs to the first"_s);
+    QVERIFY(ds.post());
+    QVERIFY_THROWS_EXCEPTION(DatasetError, ds.save(*other));
+    QCOMPARE(text(*other, u"SELECT Name FROM tblCurrent WHERE ID = 1"_s), u"row 1"_s);
+    ds.save(*db);
+    QCOMPARE(text(*db, u"SELECT Name FROM tblCurrent WHERE ID = 1"_s), u"belongs to the first"_s);
+}
+
+void TestMemoryDataset::saveRefusesUnloadedTableOverExisting()
+{
+    auto db = openDb(m_path);
+    makeTable(*db, 3);
+    MemoryDataset ds;
+    ds.setFieldDefs({systemfields::id()});
+    QVERIFY_THROWS_EXCEPTION(DatasetError, ds.save(*db));
+    QCOMPARE(datasetsql::tableFields(*db, u"tblCurrent"_s).size(), 3);
+}
+
+void TestMemoryDataset::restructureSurvivesSave_data()
+{
+    QTest::addColumn<bool>("indexed"); // an index on the removed column makes SQLite refuse DROP COLUMN
+    QTest::newRow("drop column") << false;
+    QTest::newRow("rebuild") << true;
+}
+
+void TestMemoryDataset::restructureSurvivesSave()
+{
+    QFETCH(bool, indexed);
+    auto db = openDb(m_path);
+    makeTable(*db, 20);
+    db->exec("CREATE INDEX byName ON tblCurrent (Name)");
+    if (indexed)
+        db->exec("CREATE INDEX byPrice ON tblCurrent (Price)");
+    {
+        MemoryDataset ds;
+        ds.load(*db);
+        ds.addField({u"Colour"_s, FieldKind::Text, 512});
+        ds.removeField(u"Price"_s);
+        QVERIFY(ds.locate(u"ID"_s, 7));
+        QVERIFY(ds.edit());
+        ds.setValue(u"Colour"_s, u"красный"_s);
+        QVERIFY(ds.post());
+        const auto r = ds.save(*db);
+        QCOMPARE(r.fieldsAdded, 1);
+        QCOMPARE(r.fieldsRemoved, 1);
+        QCOMPARE(r.updated, 1);
+    }
+    MemoryDataset ds;
+    ds.load(*db);
+    QCOMPARE(ds.fieldNames(), (QStringList{u"ID"_s, u"Name"_s, u"Colour"_s}));
+    QCOMPARE(ds.recordCount(), 20);
+    for (int r = 0; r < 20; ++r) {
+        QCOMPARE(ds.rowId(r), r + 1);
+        QCOMPARE(ds.valueAt(r, u"Name"_s).toString(), QString(u"row "_s + QString::number(r + 1)));
+        QCOMPARE(ds.valueAt(r, u"Colour"_s).toString(), r == 6 ? u"красный"_s : QString());
+    }
+    QCOMPARE(scalar(*db, u"SELECT count(*) FROM sqlite_master WHERE name = 'byName'"_s), 1);
+    QCOMPARE(text(*db, u"PRAGMA integrity_check"_s), u"ok"_s);
+    // The key stays the table's primary key after a rebuild.
+    QVERIFY_THROWS_EXCEPTION(SQLite::Exception, db->exec("INSERT INTO tblCurrent (ID) VALUES (1)"));
+}
+
+void TestMemoryDataset::keysAreNotReusedAcrossSaves()
+{
+    auto db = openDb(m_path);
+    makeTable(*db, 5);
+    {
+        MemoryDataset ds;
+        ds.load(*db);
+        QVERIFY(ds.last());
+        QVERIFY(ds.remove());
+        ds.save(*db);
+    }
+    MemoryDataset ds;
+    ds.load(*db);
+    QVERIFY(ds.append());
+    QCOMPARE(ds.value(u"ID"_s).toLongLong(), 6); // 5 was given once and is not given again
+    ds.cancel();
+}
+
+void TestMemoryDataset::readsForeignForms()
+{
+    // Tables written by hand (templates, older files): booleans as words, dates as Julian numbers.
+    auto db = openDb(m_path);
+    db->exec("CREATE TABLE tblCurrent (ID INTEGER PRIMARY KEY, Flag BOOLEAN, Day DATE, Qty REAL, Name "
+             "VARCHAR(40))");
+    db->exec("INSERT INTO tblCurrent VALUES (3, 'True', 2460310.5, '2,5', 'c')");
+    db->exec("INSERT INTO tblCurrent VALUES (1, 'false', '2024-01-01', 7, 'a')");
+    db->exec("INSERT INTO tblCurrent VALUES (2, -1, '31.12.2023', 'n/a', NULL)");
+    MemoryDataset ds;
+    ds.load(*db);
+    QCOMPARE(ds.field(4).size, 40);
+    QCOMPARE(ds.rowId(0), 1); // in key order
+    QCOMPARE(ds.valueAt(0, u"Flag"_s), QVariant(false));
+    QCOMPARE(ds.valueAt(1, u"Flag"_s), QVariant(true));
+    QCOMPARE(ds.valueAt(2, u"Flag"_s), QVariant(true));
+    QCOMPARE(ds.valueAt(0, u"Day"_s).toDate(), QDate(2024, 1, 1));
+    QCOMPARE(ds.valueAt(1, u"Day"_s).toDate(), QDate(2023, 12, 31));
+    QCOMPARE(ds.valueAt(2, u"Day"_s).toDate(), QDate(2024, 1, 1));
+    QCOMPARE(ds.valueAt(2, u"Qty"_s).toDouble(), 2.5);
+    QVERIFY(!ds.valueAt(1, u"Qty"_s).isValid());
+    QVERIFY(!ds.valueAt(1, u"Name"_s).isValid());
+}
+
+void TestMemoryDataset::loadMissingTableThrows()
+{
+    auto db = openDb(m_path);
+    MemoryDataset ds;
+    QVERIFY_THROWS_EXCEPTION(DatasetError, ds.load(*db));
+}
+
+QTEST_GUILESS_MAIN(TestMemoryDataset)
+#include "tst_memorydataset.moc"
