@@ -24,39 +24,59 @@ constexpr std::array<char16_t, 64> kHigh = {
     0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458,
     0x0405, 0x0455, 0x0457};
 
-// Reverse lookup for the characters of kHigh; -1 when the character is not in the code page.
-int encodeChar(char16_t ch)
+// The highest character of kHigh is U+2122; a byte table up to there makes encoding one lookup.
+constexpr char16_t kReverseEnd = 0x2123;
+
+constexpr std::array<unsigned char, kReverseEnd> makeReverse()
+{
+    std::array<unsigned char, kReverseEnd> r{};
+    for (int i = 0; i < 64; ++i)
+        r[kHigh[i]] = static_cast<unsigned char>(0x80 + i);
+    for (int i = 0; i < 64; ++i)
+        r[0x0410 + i] = static_cast<unsigned char>(0xC0 + i);
+    return r;
+}
+
+constexpr std::array<unsigned char, kReverseEnd> kReverse = makeReverse();
+
+// The byte of a character, -1 when the code page lacks it.
+inline int encodeChar(char16_t ch)
 {
     if (ch < 0x80)
         return ch;
-    if (ch >= 0x0410 && ch <= 0x044F)
-        return 0xC0 + (ch - 0x0410);
-    for (int i = 0; i < 64; ++i) {
-        if (kHigh[i] == ch)
-            return 0x80 + i;
-    }
-    return -1;
+    if (ch >= kReverseEnd)
+        return -1;
+    const unsigned char b = kReverse[ch];
+    return b ? b : -1;
 }
 
 template <typename Lacking> QByteArray encode(const QString &text, Lacking onLacking)
 {
-    QByteArray out;
-    out.reserve(text.size());
     const qsizetype n = text.size();
+    const char16_t *src = reinterpret_cast<const char16_t *>(text.constData());
+    // One byte per character unless a lacking one is written longer: fill in place.
+    QByteArray out(n, Qt::Uninitialized);
+    char *dst = out.data();
+    qsizetype o = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t ch = text.at(i).unicode();
+        const char16_t ch = src[i];
         const int b = encodeChar(ch);
         if (b >= 0) {
-            out.append(char(b));
+            dst[o++] = char(b);
             continue;
         }
         char32_t cp = ch;
-        if (QChar::isHighSurrogate(ch) && i + 1 < n && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
-            cp = QChar::surrogateToUcs4(ch, text.at(i + 1).unicode());
+        if (QChar::isHighSurrogate(ch) && i + 1 < n && QChar::isLowSurrogate(src[i + 1])) {
+            cp = QChar::surrogateToUcs4(ch, src[i + 1]);
             ++i;
         }
+        out.truncate(o);
         onLacking(out, cp);
+        o = out.size();
+        out.resize(o + (n - i - 1));
+        dst = out.data();
     }
+    out.truncate(o);
     return out;
 }
 
