@@ -1,0 +1,2 @@
+# vellumix-tool gets the "script" and "formula" commands.
+vellumix_tool_libs(vellumix_script)
