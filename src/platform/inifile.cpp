@@ -31,7 +31,7 @@ bool parseHeader(QStringView line, QString *name)
     return true;
 }
 
-// A line "key=value"; comments (";") and lines without "=" are no keys.
+// A line "key=value"; comments (";"), lines without "=" and lines with an empty key are no keys.
 bool parsePair(QStringView line, QStringView *key, QStringView *value)
 {
     const QStringView t = line.trimmed();
@@ -41,6 +41,8 @@ bool parsePair(QStringView line, QStringView *key, QStringView *value)
     if (eq < 0)
         return false;
     *key = t.left(eq).trimmed();
+    if (key->isEmpty())
+        return false; // "=value" lines (the view files' header marker) name no key
     if (value)
         *value = t.mid(eq + 1).trimmed();
     return true;
@@ -67,7 +69,25 @@ QString oneLine(const QString &value)
     return v;
 }
 
+bool hasLineBreak(const QString &s)
+{
+    return s.contains(u'\n') || s.contains(u'\r');
+}
+
 } // namespace
+
+bool IniText::isWritableSectionName(const QString &name)
+{
+    const QString n = name.trimmed();
+    return !n.isEmpty() && !n.contains(u']') && !hasLineBreak(n);
+}
+
+bool IniText::isWritableKeyName(const QString &name)
+{
+    const QString n = name.trimmed();
+    return !n.isEmpty() && !n.contains(u'=') && !n.startsWith(u'[') && !n.startsWith(u';') &&
+           !hasLineBreak(n);
+}
 
 IniText IniText::parse(const QString &text)
 {
@@ -178,8 +198,8 @@ QString IniText::readString(const QString &section, const QString &key, const QS
 bool IniText::writeString(const QString &section, const QString &key, const QString &value)
 {
     const QString sec = section.trimmed();
-    const QString k = oneLine(key).trimmed();
-    if (sec.isEmpty() || k.isEmpty())
+    const QString k = key.trimmed();
+    if (!isWritableSectionName(sec) || !isWritableKeyName(k))
         return false;
     Section &s = ensureSection(sec);
     const qsizetype at = findKeyLine(s.lines, k);
@@ -255,9 +275,12 @@ QStringList IniText::sectionLines(const QString &section) const
     return s ? s->lines : QStringList();
 }
 
-void IniText::setSectionLines(const QString &section, const QStringList &lines)
+bool IniText::setSectionLines(const QString &section, const QStringList &lines)
 {
+    if (!isWritableSectionName(section))
+        return false;
     ensureSection(section.trimmed()).lines = lines;
+    return true;
 }
 
 IniFile::IniFile(QString path) : m_path(std::move(path)) {}

@@ -28,8 +28,8 @@ public:
 
     QString readString(const QString &section, const QString &key, const QString &def = {}) const;
     // Replaces the key's value, or appends the key after the section's last line, or appends the
-    // section. Line breaks in a value become spaces (one value is one line). False when the
-    // section or key name is empty.
+    // section. Line breaks in a value become spaces (one value is one line). False, writing
+    // nothing, for a name the file could not give back (see isWritableSectionName/KeyName).
     bool writeString(const QString &section, const QString &key, const QString &value);
     bool sectionExists(const QString &section) const;
     bool valueExists(const QString &section, const QString &key) const;
@@ -42,8 +42,15 @@ public:
 
     // The raw lines of a section (after its header, up to the next one); empty when missing.
     QStringList sectionLines(const QString &section) const;
-    // Replaces the lines of a section, appending the section when missing.
-    void setSectionLines(const QString &section, const QStringList &lines);
+    // Replaces the lines of a section, appending the section when missing. False for a section
+    // name that cannot be written.
+    bool setSectionLines(const QString &section, const QStringList &lines);
+
+    // Not empty, no line break, no "]" (it would end the header early).
+    static bool isWritableSectionName(const QString &name);
+    // Not empty, no line break, no "=", not starting with "[" or ";" (it would read back as
+    // another key, a section header or a comment).
+    static bool isWritableKeyName(const QString &name);
     // Lines before the first section header.
     const QStringList &preamble() const { return m_preamble; }
     bool isEmpty() const { return m_preamble.isEmpty() && m_sections.isEmpty(); }

@@ -131,7 +131,7 @@ private Q_SLOTS:
 
     void emptyValueIsNotDefault()
     {
-        writeBytes(m_path, "[S]\nk=\nnoequals\n;c=1\n");
+        writeBytes(m_path, "[S]\n=\nk=\nnoequals\n;c=1\n= x\n");
         IniFile ini(m_path);
         QCOMPARE(ini.readString(u"S"_s, u"k"_s, u"def"_s), QString());
         QVERIFY(ini.valueExists(u"S"_s, u"k"_s));
@@ -148,11 +148,26 @@ private Q_SLOTS:
         QCOMPARE(ini.readString(u"S"_s, u"k"_s), u"a [Evil] x=1"_s);
     }
 
-    void emptyNamesRefused()
+    void unwritableNamesRefused_data()
     {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("empty section") << QString() << u"k"_s;
+        QTest::newRow("blank key") << u"S"_s << u"  "_s;
+        QTest::newRow("bracket in section") << u"a]b"_s << u"k"_s;
+        QTest::newRow("line break in section") << u"a\nb"_s << u"k"_s;
+        QTest::newRow("equals in key") << u"S"_s << u"a=b"_s;
+        QTest::newRow("key like a header") << u"S"_s << u"[T]"_s;
+        QTest::newRow("key like a comment") << u"S"_s << u";k"_s;
+        QTest::newRow("line break in key") << u"S"_s << u"a\r\nb"_s;
+    }
+
+    void unwritableNamesRefused()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
         IniFile ini(m_path);
-        QVERIFY(!ini.writeString(QString(), u"k"_s, u"v"_s));
-        QVERIFY(!ini.writeString(u"S"_s, u"  "_s, u"v"_s));
+        QVERIFY(!ini.writeString(section, key, u"v"_s));
         QVERIFY(!QFile::exists(m_path));
     }
 
