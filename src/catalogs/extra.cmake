@@ -1,0 +1,2 @@
+# The command-line tool links this library for its catalog commands.
+vellumix_tool_libs(vellumix_catalogs)

@@ -1,0 +1,169 @@
+// vellumix-tool commands of the catalogs: list a workspace, create a catalog from a template,
+// read and set a catalog parameter, build the catalog templates and the demo workspace.
+
+#include "catalogs/catalogfolder.h"
+#include "catalogs/catalogparameters.h"
+#include "catalogs/catalogtemplates.h"
+#include "catalogs/passworddigest.h"
+#include "catalogs/workspace.h"
+#include "core/documentstore.h"
+#include "platform/messages.h"
+#include "tool/toolcommand.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+
+using namespace Qt::StringLiterals;
+
+namespace vellumix::tool {
+namespace {
+
+// Messages of the domain go to standard error, answered with the safe answer.
+class StderrMessages final : public MessageSink
+{
+public:
+    explicit StderrMessages(QTextStream &err) : m_err(err) {}
+    Answer show(const QString &text, const QString &caption, Icon, Buttons buttons) override
+    {
+        m_err << "vellumix-tool: " << caption << ": " << text << '\n';
+        return safeAnswer(buttons);
+    }
+
+private:
+    QTextStream &m_err;
+};
+
+// Where "Templates/Databases/" is looked for when TEMPLATE is a name: the folder named by
+// VELLUMIX_PROGRAM_DIR, the current folder, the tool's folder, and the program folder of a
+// build tree (the tool lives in build/src/tool, the program in build/program).
+QStringList programFolders()
+{
+    QStringList out;
+    const QString env = QProcessEnvironment::systemEnvironment().value(u"VELLUMIX_PROGRAM_DIR"_s);
+    if (!env.isEmpty())
+        out.append(env);
+    out.append(QDir::currentPath());
+    const QString app = QCoreApplication::applicationDirPath();
+    out.append(app);
+    out.append(app + u"/../../program"_s);
+    return out;
+}
+
+QString findTemplate(const QString &nameOrPath)
+{
+    if (QFileInfo(nameOrPath).isDir() && catalogfolder::isCatalog(nameOrPath))
+        return catalogfolder::withSeparator(QFileInfo(nameOrPath).absoluteFilePath());
+    if (nameOrPath.contains(u'/') || nameOrPath.contains(u'\\'))
+        return {};
+    for (const QString &program : programFolders()) {
+        const QString folder = catalogtemplates::templatesFolder(program) + nameOrPath;
+        if (catalogfolder::isCatalog(folder))
+            return catalogfolder::withSeparator(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+    }
+    return {};
+}
+
+int listCommand(const QStringList &args, Io &io)
+{
+    if (args.size() != 1) {
+        io.err << "usage: vellumix-tool list WORKDIR\n";
+        return BadArguments;
+    }
+    StderrMessages messages(io.err);
+    const auto list = workspace::scan(args[0], messages);
+    if (!list)
+        return NotFound;
+    for (const CatalogEntry &e : *list)
+        io.out << e.id << '\t' << e.name << '\t' << QDir::toNativeSeparators(e.path) << '\n';
+    return Ok;
+}
+
+int createCommand(const QStringList &args, Io &io)
+{
+    if (args.size() != 3 || args[2].isEmpty()) {
+        io.err << "usage: vellumix-tool create WORKDIR TEMPLATE NAME\n";
+        return BadArguments;
+    }
+    if (!QFileInfo(args[0]).isDir()) {
+        io.err << "vellumix-tool: no workspace folder \"" << args[0] << "\"\n";
+        return NotFound;
+    }
+    const QString tpl = findTemplate(args[1]);
+    if (tpl.isEmpty()) {
+        io.err << "vellumix-tool: no catalog template \"" << args[1] << "\"\n";
+        return NotFound;
+    }
+    const catalogtemplates::Created created = catalogtemplates::create(args[0], tpl, args[2]);
+    if (created.folder.isEmpty()) {
+        io.err << "vellumix-tool: " << created.error << '\n';
+        return NotFound;
+    }
+    io.out << QDir::toNativeSeparators(created.folder) << '\n';
+    return Ok;
+}
+
+int paramCommand(const QStringList &args, Io &io)
+{
+    if (args.size() != 2 && args.size() != 3) {
+        io.err << "usage: vellumix-tool param CATALOGFOLDER NAME [VALUE]\n";
+        return BadArguments;
+    }
+    const QString &name = args[1];
+    if (!param::isValidName(name)) {
+        io.err << "vellumix-tool: \"" << name << "\" is no parameter name\n";
+        return BadArguments;
+    }
+    const QString file = catalogfolder::findNoCase(args[0], catalogfolder::databaseRelative());
+    if (file.isEmpty()) {
+        io.err << "vellumix-tool: no catalog database in \"" << args[0] << "\"\n";
+        return NotFound;
+    }
+    SQLite::Database db(QDir::toNativeSeparators(file).toStdString(),
+                        args.size() == 3 ? SQLite::OPEN_READWRITE : SQLite::OPEN_READONLY);
+    if (!db.tableExists("tblXml")) {
+        io.err << "vellumix-tool: \"" << file << "\" has no document table\n";
+        return NotFound;
+    }
+    DocumentStore store(&db);
+    CatalogParameters params(&store);
+    const bool password = param::isPassword(name);
+    if (args.size() == 2) {
+        const QString value = params.read(name);
+        // A password is never printed: a digest may be, a plain one is only named.
+        if (password && !value.isEmpty() && !passworddigest::isDigest(value))
+            io.out << "(plain password)\n";
+        else
+            io.out << value << '\n';
+        return Ok;
+    }
+    // A password given here is stored as its digest, like the settings dialog does.
+    const QString &value = args[2];
+    params.write(name, password && !value.isEmpty() ? passworddigest::digest(value) : value);
+    return Ok;
+}
+
+int guarded(int (*command)(const QStringList &, Io &), const QStringList &args, Io &io)
+{
+    try {
+        return command(args, io);
+    } catch (const std::exception &e) {
+        io.err << "vellumix-tool: " << QString::fromUtf8(e.what()) << '\n';
+        return NotFound;
+    }
+}
+
+} // namespace
+
+VELLUMIX_TOOL_COMMAND("list", "list WORKDIR   (catalogs: ID, tab, display name, tab, path)",
+                      [](const QStringList &args, Io &io) { return guarded(listCommand, args, io); });
+VELLUMIX_TOOL_COMMAND("create",
+                      "create WORKDIR TEMPLATE NAME   (a new catalog from a template; prints its folder)",
+                      [](const QStringList &args, Io &io) { return guarded(createCommand, args, io); });
+VELLUMIX_TOOL_COMMAND("param", "param CATALOGFOLDER NAME [VALUE]   (print or set a catalog parameter)",
+                      [](const QStringList &args, Io &io) { return guarded(paramCommand, args, io); });
+
+} // namespace vellumix::tool
