@@ -1,0 +1,90 @@
+// The program's entry: one running copy, the data module, the main window and the dialogs
+// created in their order, the splash for a second, then the start-up service action and the
+// message loop.
+
+#include "core/dmmodule.h"
+#include "core/ui/tfrmmain.h"
+#include "core/ui/tfrmsetupmodule.h"
+#include "core/ui/tfrmsplash.h"
+#include "platform/messages.h"
+#include "platform/singleinstance.h"
+#include "platform/ui/widgetmessages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEventLoop>
+#include <QIcon>
+#include <QPixmap>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+using namespace vellumix;
+
+namespace {
+
+// A sink that answers every question with the answer that changes nothing, without a window.
+class SilentMessages final : public MessageSink
+{
+public:
+    Answer show(const QString &, const QString &, Icon, Buttons buttons) override
+    {
+        return safeAnswer(buttons);
+    }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    // The names place the user's data folder (used when the program folder is not writable).
+    QCoreApplication::setOrganizationName(u"Quorbeline"_s);
+    QCoreApplication::setApplicationName(u"Vellumix"_s);
+    QCoreApplication::setApplicationVersion(TfrmSplash::versionString());
+
+    // A second copy ends here, before any window or catalog is touched, passing nothing on.
+    const SingleInstance instance(SingleInstance::programLockName());
+    if (!instance.isFirst())
+        return 0;
+
+    // The start-up benchmark measures the program's own work: no splash pause, no modal question,
+    // and the program ends right after the start-up service action.
+    const bool benchStartup = qEnvironmentVariableIntValue("VELLUMIX_BENCH_STARTUP") == 1;
+
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(TfrmSplash::programPicture({64, 64}))));
+    WidgetMessageSink widgetMessages;
+    SilentMessages silentMessages;
+    setMessages(benchStartup ? static_cast<MessageSink *>(&silentMessages) : &widgetMessages);
+
+    TdmModule dmModule(TdmModule::runningProgram());
+    TfrmMain frmMain(dmModule);
+    // One argument is a catalog archive to load; two or more are ignored.
+    frmMain.setCommandLineArguments(app.arguments().mid(1));
+    TfrmSplash frmSplash;
+    frmMain.setSplash(&frmSplash);
+
+    frmSplash.show();
+    QCoreApplication::processEvents();
+    if (!benchStartup) {
+        QEventLoop pause;
+        QTimer::singleShot(1000, &pause, &QEventLoop::quit);
+        pause.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+
+    TfrmSetupModule frmSetupModule(dmModule);
+    frmMain.setSetupModule(&frmSetupModule);
+
+    frmMain.show();
+    frmSplash.close();
+    widgetMessages.setParent(&frmMain);
+    frmMain.action(u"actionServicesInit"_s)->trigger();
+
+    if (benchStartup) {
+        QCoreApplication::processEvents();
+        frmMain.close();
+        return 0;
+    }
+    const int code = app.exec();
+    setMessages(nullptr);
+    return code;
+}

@@ -1,0 +1,155 @@
+// The splash window and the program's picture, painted rather than shipped as a bitmap so it
+// stays sharp at any size.
+
+#include "core/ui/tfrmsplash.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+
+using namespace Qt::StringLiterals;
+
+namespace vellumix {
+
+TfrmSplash::TfrmSplash(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(u"frmSplash"_s);
+    setWindowTitle(u"QUORBELINE Vellumix"_s);
+    setFixedSize(497, 299);
+
+    m_picture = new QLabel(this);
+    m_picture->setObjectName(u"imgSplash"_s);
+    m_picture->setGeometry(rect());
+    m_picture->setPixmap(QPixmap::fromImage(programPicture(size())));
+    m_picture->installEventFilter(this);
+
+    m_build = new QLabel(m_picture);
+    m_build->setObjectName(u"lblBuild"_s);
+    m_build->setStyleSheet(u"color: rgba(255, 255, 255, 190);"_s);
+    m_build->setGeometry(24, height() - 34, 220, 20);
+}
+
+TfrmSplash::~TfrmSplash() = default;
+
+QString TfrmSplash::versionString()
+{
+#ifdef VELLUMIX_VERSION
+    const QString version = QStringLiteral(VELLUMIX_VERSION);
+#else
+    const QString version;
+#endif
+    return version.isEmpty() ? u"0000"_s : version;
+}
+
+void TfrmSplash::showEvent(QShowEvent *event)
+{
+    m_build->setText(u"Version: "_s + versionString());
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - QPoint(width() / 2, height() / 2));
+    QDialog::showEvent(event);
+}
+
+bool TfrmSplash::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_picture && event->type() == QEvent::MouseButtonDblClick) {
+        // As about box it is modal and ends its exec(); at start it simply closes.
+        if (isModal())
+            accept();
+        else
+            close();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QImage TfrmSplash::programPicture(const QSize &size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    const qreal w = size.width();
+    const qreal h = size.height();
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    // A deep ink-blue ground with a warm glow, like lamp light on a page.
+    QLinearGradient ground(0, 0, w, h);
+    ground.setColorAt(0.0, QColor(18, 38, 66));
+    ground.setColorAt(1.0, QColor(10, 22, 40));
+    p.fillRect(image.rect(), ground);
+    QRadialGradient glow(QPointF(w * 0.28, h * 0.45), w * 0.55);
+    glow.setColorAt(0.0, QColor(214, 170, 92, 70));
+    glow.setColorAt(1.0, QColor(214, 170, 92, 0));
+    p.fillRect(image.rect(), glow);
+
+    // The emblem: a stack of three vellum leaves, the top one folded at its corner.
+    const qreal unit = h * 0.16;
+    const QPointF origin(w * 0.11, h * 0.27);
+    for (int i = 2; i >= 0; --i) {
+        const QPointF o = origin + QPointF(i * unit * 0.22, i * unit * 0.22);
+        const QRectF leaf(o, QSizeF(unit * 2.3, unit * 3.0));
+        QPainterPath path;
+        const qreal fold = unit * 0.7;
+        path.moveTo(leaf.topLeft());
+        path.lineTo(leaf.right() - fold, leaf.top());
+        path.lineTo(leaf.right(), leaf.top() + fold);
+        path.lineTo(leaf.bottomRight());
+        path.lineTo(leaf.bottomLeft());
+        path.closeSubpath();
+        const int shade = 236 - i * 26;
+        p.setPen(QPen(QColor(120, 90, 40, 140), 1.2));
+        p.setBrush(QColor(shade, shade - 14, shade - 44));
+        p.drawPath(path);
+        if (i == 0) {
+            QPainterPath corner;
+            corner.moveTo(leaf.right() - fold, leaf.top());
+            corner.lineTo(leaf.right() - fold, leaf.top() + fold);
+            corner.lineTo(leaf.right(), leaf.top() + fold);
+            corner.closeSubpath();
+            p.setBrush(QColor(196, 168, 112));
+            p.drawPath(corner);
+            // Lines of a catalog entry on the top leaf.
+            p.setPen(QPen(QColor(130, 104, 60, 170), unit * 0.09, Qt::SolidLine, Qt::RoundCap));
+            for (int line = 0; line < 5; ++line) {
+                const qreal y = leaf.top() + unit * (1.05 + line * 0.38);
+                const qreal right = leaf.right() - unit * (line == 4 ? 1.0 : 0.35);
+                p.drawLine(QPointF(leaf.left() + unit * 0.35, y), QPointF(right, y));
+            }
+        }
+    }
+
+    // The name.
+    const qreal textLeft = w * 0.42;
+    QFont name(u"DejaVu Serif"_s);
+    name.setPixelSize(qMax(8, int(h * 0.19)));
+    name.setWeight(QFont::DemiBold);
+    p.setFont(name);
+    p.setPen(QColor(246, 236, 214));
+    p.drawText(QRectF(textLeft, h * 0.28, w - textLeft, h * 0.26), Qt::AlignLeft | Qt::AlignVCenter,
+               u"Vellumix"_s);
+
+    QFont maker(u"DejaVu Sans"_s);
+    maker.setPixelSize(qMax(6, int(h * 0.055)));
+    maker.setLetterSpacing(QFont::AbsoluteSpacing, h * 0.012);
+    p.setFont(maker);
+    p.setPen(QColor(214, 170, 92));
+    p.drawText(QRectF(textLeft + 2, h * 0.18, w - textLeft, h * 0.1), Qt::AlignLeft | Qt::AlignVCenter,
+               u"QUORBELINE"_s);
+
+    p.setPen(QPen(QColor(214, 170, 92, 160), qMax(1.0, h * 0.005)));
+    p.drawLine(QPointF(textLeft + 2, h * 0.56), QPointF(w * 0.9, h * 0.56));
+
+    QFont subtitle(u"DejaVu Sans"_s);
+    subtitle.setPixelSize(qMax(6, int(h * 0.06)));
+    p.setFont(subtitle);
+    p.setPen(QColor(206, 214, 226));
+    p.drawText(QRectF(textLeft + 2, h * 0.59, w - textLeft, h * 0.1), Qt::AlignLeft | Qt::AlignVCenter,
+               u"Каталоги, виды, заказы"_s);
+    p.end();
+    return image;
+}
+
+} // namespace vellumix

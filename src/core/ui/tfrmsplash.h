@@ -1,0 +1,37 @@
+#pragma once
+// The splash window, shown for a second at start and as the about box: a borderless, topmost
+// 497 x 299 window centred on the desktop with the program's picture and its version.
+
+#include <QDialog>
+#include <QImage>
+
+class QLabel;
+
+namespace vellumix {
+
+class TfrmSplash final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TfrmSplash)
+
+public:
+    explicit TfrmSplash(QWidget *parent = nullptr);
+    ~TfrmSplash() override;
+
+    // The program's version: the one the build was made with, "0000" when it has none.
+    static QString versionString();
+    // The program's picture at the given size (also the source of the window icon).
+    static QImage programPicture(const QSize &size);
+
+    QLabel *buildLabel() const { return m_build; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QLabel *m_picture;
+    QLabel *m_build;
+};
+
+} // namespace vellumix

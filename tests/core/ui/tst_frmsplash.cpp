@@ -1,0 +1,72 @@
+// The splash and about window: its size and flags, the version label, the double click.
+
+#include "core/ui/tfrmsplash.h"
+
+#include <QLabel>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace vellumix;
+
+class TestFrmSplash final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void windowShape()
+    {
+        TfrmSplash splash;
+        QCOMPARE(splash.size(), QSize(497, 299));
+        QVERIFY(splash.windowFlags().testFlag(Qt::FramelessWindowHint));
+        QVERIFY(splash.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(splash.objectName(), u"frmSplash"_s);
+    }
+
+    void versionLabelOnShow()
+    {
+        TfrmSplash splash;
+        QVERIFY(splash.buildLabel()->text().isEmpty());
+        splash.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        // The build's own version; "0000" only when the build gives none.
+        QCOMPARE(TfrmSplash::versionString(), QStringLiteral(VELLUMIX_VERSION));
+        QCOMPARE(splash.buildLabel()->text(), u"Version: "_s + QStringLiteral(VELLUMIX_VERSION));
+    }
+
+    void centredOnTheDesktop()
+    {
+        TfrmSplash splash;
+        splash.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        const QRect screen = splash.screen()->geometry();
+        QVERIFY(qAbs(splash.geometry().center().x() - screen.center().x()) <= 1);
+        QVERIFY(qAbs(splash.geometry().center().y() - screen.center().y()) <= 1);
+    }
+
+    void doubleClickOnThePictureCloses()
+    {
+        TfrmSplash splash;
+        splash.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        auto *picture = splash.findChild<QLabel *>(u"imgSplash"_s);
+        QVERIFY(picture);
+        QTest::mouseClick(picture, Qt::LeftButton);
+        QVERIFY(splash.isVisible());
+        QTest::mouseDClick(picture, Qt::LeftButton);
+        QVERIFY(!splash.isVisible());
+    }
+
+    void pictureIsPainted()
+    {
+        const QImage image = TfrmSplash::programPicture({497, 299});
+        QCOMPARE(image.size(), QSize(497, 299));
+        // A painted picture, not an empty or one-coloured one.
+        QSet<QRgb> colours;
+        for (int x = 0; x < image.width(); x += 7)
+            colours.insert(image.pixel(x, image.height() / 2));
+        QVERIFY(colours.size() > 10);
+    }
+};
+
+QTEST_MAIN(TestFrmSplash)
+#include "tst_frmsplash.moc"
