@@ -102,12 +102,44 @@ KeyColumn readKeys(const GridDataSource *source, int field, const std::vector<in
             }
         }
     } else if (allTexts) {
-        k.type = KeyColumn::Type::Text;
-        k.texts.resize(size_t(total));
+        // Texts become ranks: each distinct text is folded and ordered once, rows then compare
+        // as numbers. Grouping by a column of few values costs little more than a number sort.
+        k.type = KeyColumn::Type::Number;
+        k.numbers.assign(size_t(total), 0);
+        QHash<QString, int> index;
+        QList<QString> distinct;
+        std::vector<int> ids(size_t(total), -1);
         for (size_t i = 0; i < n; ++i) {
             const int r = rows[i];
-            if (!k.nulls[size_t(r)])
-                k.texts[size_t(r)] = values[size_t(r)].toString();
+            if (k.nulls[size_t(r)])
+                continue;
+            const QString &raw = *static_cast<const QString *>(values[size_t(r)].constData());
+            auto it = index.constFind(raw);
+            if (it == index.constEnd()) {
+                it = index.insert(raw, int(distinct.size()));
+                distinct << raw;
+            }
+            ids[size_t(r)] = *it;
+        }
+        // Case-insensitive order of the distinct texts; texts equal but for case share a rank.
+        std::vector<QString> folded(size_t(distinct.size()));
+        for (int d = 0; d < distinct.size(); ++d)
+            folded[size_t(d)] = distinct[d].toCaseFolded();
+        std::vector<int> byText(size_t(distinct.size()));
+        std::iota(byText.begin(), byText.end(), 0);
+        std::sort(byText.begin(), byText.end(),
+                  [&](int a, int b) { return folded[size_t(a)] < folded[size_t(b)]; });
+        std::vector<double> rank(size_t(distinct.size()));
+        int current = -1;
+        for (size_t i = 0; i < byText.size(); ++i) {
+            if (i == 0 || folded[size_t(byText[i])] != folded[size_t(byText[i - 1])])
+                ++current;
+            rank[size_t(byText[i])] = current;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const int r = rows[i];
+            if (ids[size_t(r)] >= 0)
+                k.numbers[size_t(r)] = rank[size_t(ids[size_t(r)])];
         }
     } else {
         k.type = KeyColumn::Type::Mixed;

@@ -152,15 +152,17 @@ int main(int argc, char **argv)
             ++expanded;
         }
     }
-    const std::vector<int> &order = grid->rows(grid->masterRef())->order();
-    if (order.size() > 3) {
-        grid->setFocusedRow(grid->masterRef(), order[2]);
-        grid->selectRows(grid->masterRef(), {order[2], order[3]});
-        grid->setFocusedColumn(v->column(u"tblCurrent_Name"_s));
-    }
     window.resize(1180, 720);
     window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
     grid->setFocus();
+    const std::vector<int> &order = grid->rows(grid->masterRef())->order();
+    if (order.size() > 3) {
+        grid->setFocusedColumn(v->column(u"tblCurrent_Name"_s));
+        grid->setFocusedRow(grid->masterRef(), order[2]);
+        grid->selectRows(grid->masterRef(), {order[2], order[3]});
+    }
     if (!shot.isEmpty()) {
         QTimer::singleShot(400, &window, [&] {
             window.grab().save(shot);

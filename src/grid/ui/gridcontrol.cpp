@@ -86,6 +86,13 @@ struct GridControl::ViewState
 
 struct GridControl::Detail
 {
+    // The detail table may outlive its expansion (a provider keeps it): its signals must no
+    // longer reach this state once the block is gone.
+    ~Detail()
+    {
+        for (const auto &c : state.conns)
+            QObject::disconnect(c);
+    }
     QVariant masterId;
     QString key;
     std::shared_ptr<GridDataSource> source;

@@ -113,6 +113,7 @@ private Q_SLOTS:
     void expandAllAndCollapseAll();
     void expandByClickAndDetailBelowMaster();
     void resetDropsVanishedExpansions();
+    void collapsedDetailsNoLongerListen();
     void editCommitsToSource();
     void beforeEditRefuses();
     void readOnlyColumnsAndViews();
@@ -191,6 +192,26 @@ void TestGridControl::resetDropsVanishedExpansions()
     QCOMPARE(g.grid.displayRowCount(), 2 + 1 + 1);
     QVERIFY(g.grid.isExpanded(0));
     QVERIFY(!g.grid.isExpanded(1));
+}
+
+void TestGridControl::collapsedDetailsNoLongerListen()
+{
+    Grid g;
+    g.grid.setExpanded(0, true);
+    g.grid.setExpanded(2, true);
+    g.grid.collapseAll();
+    g.grid.setExpanded(3, true);
+    g.grid.setExpanded(3, false);
+    // The provider still holds the tables; changing them reaches no freed block.
+    g.provider.table(1).appendRow(QVariantList{13, 1, u"new"_s, 1});
+    g.provider.table(4).appendRow(QVariantList{31, 4, u"new"_s, 1});
+    QCoreApplication::processEvents();
+    QCOMPARE(g.grid.displayRowCount(), 6);
+    g.grid.setExpanded(0, true);
+    QCOMPARE(g.grid.displayRowCount(), 6 + 1 + 4);
+    // A detail table changed while expanded shows its new row.
+    g.provider.table(1).appendRow(QVariantList{14, 1, u"newer"_s, 1});
+    QCOMPARE(g.grid.displayRowCount(), 6 + 1 + 5);
 }
 
 void TestGridControl::editCommitsToSource()
