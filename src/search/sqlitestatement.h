@@ -46,6 +46,8 @@ public:
     int columnBytes(int column) const;
     QString columnString(int column) const;
 
+    sqlite3_stmt *handle() const { return m_stmt; }
+
     // "name" with inner quotes doubled: names are never pasted into SQL unquoted.
     static QByteArray quoteIdentifier(const QString &name);
 

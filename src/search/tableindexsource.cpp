@@ -1,11 +1,14 @@
-// Reads the record texts with one ordered query and joins the column texts as SQLite hands them
-// over, without going through QVariant: this is the rebuild's inner loop.
+// Reads the record texts with one ordered query. Text and number columns, nearly all of a record,
+// are turned into text straight from the statement; dates, booleans and values stored in an
+// unexpected form go through the datasets' own reading, as in memory.
 
 #include "search/tableindexsource.h"
 
+#include "core/datasetsql.h"
 #include "search/sqlitestatement.h"
 
 #include <SQLiteCpp/Database.h>
+#include <sqlite3.h>
 
 namespace vellumix {
 
@@ -25,14 +28,18 @@ QStringList TableIndexSource::fieldNames() const
 
 void TableIndexSource::forEachRecord(const QList<int> &fields, const RecordVisitor &visit) const
 {
-    const QStringList names = fieldNames();
-    if (names.isEmpty())
+    const FieldDefs defs = datasetsql::tableFields(m_db, m_table);
+    if (defs.isEmpty())
         return;
     QByteArray sql = "SELECT " + SqliteStatement::quoteIdentifier(QStringLiteral("ID"));
-    for (const int f : fields)
-        sql += ", " + SqliteStatement::quoteIdentifier(names.at(f));
+    std::vector<FieldKind> kinds;
+    for (const int f : fields) {
+        sql += ", " + SqliteStatement::quoteIdentifier(defs.at(f).name);
+        kinds.push_back(defs.at(f).kind);
+    }
     sql += " FROM " + SqliteStatement::quoteIdentifier(m_table) + " ORDER BY 1";
     SqliteStatement select(m_db.getHandle(), sql);
+    sqlite3_stmt *stmt = select.handle();
     QByteArray text;
     const int columns = int(fields.size());
     while (select.step()) {
@@ -40,19 +47,19 @@ void TableIndexSource::forEachRecord(const QList<int> &fields, const RecordVisit
         for (int c = 1; c <= columns; ++c) {
             if (c > 1)
                 text += IndexText::kSeparator;
-            switch (select.columnType(c)) {
-            case SqliteStatement::Text:
-                text.append(select.columnText(c), select.columnBytes(c));
-                break;
-            case SqliteStatement::Integer:
-                text += QByteArray::number(select.columnInt64(c));
-                break;
-            case SqliteStatement::Float:
-                IndexText::appendDouble(text, select.columnDouble(c));
-                break;
-            default:
-                // NULL and binary values hold no words.
-                break;
+            const int type = sqlite3_column_type(stmt, c);
+            if (type == SQLITE_NULL)
+                continue;
+            const FieldKind kind = kinds[size_t(c - 1)];
+            if (kind == FieldKind::Text || kind == FieldKind::Memo) {
+                const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+                text.append(t, sqlite3_column_bytes(stmt, c));
+            } else if (kind == FieldKind::Integer && type == SQLITE_INTEGER) {
+                text += QByteArray::number(sqlite3_column_int64(stmt, c));
+            } else if (kind == FieldKind::Float && (type == SQLITE_INTEGER || type == SQLITE_FLOAT)) {
+                IndexText::appendDouble(text, sqlite3_column_double(stmt, c));
+            } else {
+                IndexText::appendValue(text, datasetsql::readValue(stmt, c, kind));
             }
         }
         visit(select.columnInt64(0), text.constData(), int(text.size()));

@@ -1,6 +1,8 @@
 #pragma once
 // The master table read straight from the catalog database, for work without the program's
-// in-memory table: the command-line tool and the tests. Values are taken as SQLite stores them.
+// in-memory table: the command-line tool and the tests. Each value is read as the record datasets
+// read it (by the field kind of its declared column type), so a record gives the same indexed text
+// here as from memory.
 
 #include "search/indexsource.h"
 

@@ -9,7 +9,7 @@
 #include <QChar>
 
 #include <array>
-#include <memory>
+#include <atomic>
 
 namespace vellumix {
 namespace {
@@ -24,20 +24,63 @@ constexpr std::array<bool, 128> makeDelimiters()
 }
 constexpr std::array<bool, 128> kDelimiters = makeDelimiters();
 
-// Folding of the Basic Multilingual Plane by table, built once on first use from the code page's
-// upper case (which falls back to QChar's rule for characters outside the code page).
-const char16_t *foldTable()
+// Folding of the Basic Multilingual Plane by tables of 256 characters, each built on first use
+// from the code page's upper case (which falls back to QChar's rule for characters outside the
+// code page). Building only the blocks a text touches keeps a short run, such as one search from
+// the command line, from paying for the whole plane.
+class FoldTable final
 {
-    static const std::unique_ptr<char16_t[]> table = [] {
-        auto t = std::make_unique<char16_t[]>(0x10000);
-        for (char32_t c = 0; c < 0x10000; ++c) {
-            const auto ch = char16_t(c);
-            t[c] = QChar::isSurrogate(ch) ? ch : cp1251::upper(ch);
+    Q_DISABLE_COPY_MOVE(FoldTable)
+public:
+    FoldTable() = default;
+    ~FoldTable()
+    {
+        for (auto &b : m_blocks)
+            delete[] b.load(std::memory_order_relaxed);
+    }
+
+    char16_t fold(char16_t ch)
+    {
+        const char16_t *block = m_blocks[ch >> 8].load(std::memory_order_acquire);
+        if (!block)
+            block = build(ch >> 8);
+        return block[ch & 0xFF];
+    }
+
+private:
+    const char16_t *build(unsigned high)
+    {
+        auto *table = new char16_t[256];
+        for (unsigned low = 0; low < 256; ++low) {
+            const auto ch = char16_t((high << 8) | low);
+            table[low] = QChar::isSurrogate(ch) ? ch : cp1251::upper(ch);
         }
-        return t;
-    }();
-    return table.get();
+        const char16_t *expected = nullptr;
+        if (!m_blocks[high].compare_exchange_strong(expected, table, std::memory_order_acq_rel)) {
+            delete[] table; // another thread was first
+            return expected;
+        }
+        return table;
+    }
+
+    std::array<std::atomic<const char16_t *>, 256> m_blocks{};
+};
+
+FoldTable &foldTable()
+{
+    static FoldTable table;
+    return table;
 }
+
+// ASCII folds as the code page folds it: a-z only.
+constexpr std::array<char, 128> makeAsciiUpper()
+{
+    std::array<char, 128> t{};
+    for (int c = 0; c < 128; ++c)
+        t[size_t(c)] = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return t;
+}
+constexpr std::array<char, 128> kAsciiUpper = makeAsciiUpper();
 
 inline bool isContinuation(unsigned char b)
 {
@@ -95,10 +138,10 @@ inline int encode(char32_t cp, char *out)
     return 4;
 }
 
-inline char32_t foldWith(const char16_t *table, char32_t cp)
+inline char32_t foldWith(FoldTable &table, char32_t cp)
 {
     if (cp < 0x10000)
-        return table[cp];
+        return table.fold(char16_t(cp));
     return QChar::toUpper(cp);
 }
 
@@ -116,7 +159,7 @@ char32_t WordSplitter::fold(char32_t ch)
 
 int WordSplitter::forEachWord(const char *utf8, int size, void *context, WordCallback callback)
 {
-    const char16_t *table = foldTable();
+    FoldTable &table = foldTable();
     const auto *p = reinterpret_cast<const unsigned char *>(utf8);
     // 40 characters of at most 4 bytes each.
     char word[kMaxWordLength * 4];
@@ -135,7 +178,7 @@ int WordSplitter::forEachWord(const char *utf8, int size, void *context, WordCal
                 if (kDelimiters[b])
                     break;
                 if (chars < kMaxWordLength)
-                    word[length++] = char(table[b]);
+                    word[length++] = kAsciiUpper[b];
                 ++chars;
                 ++i;
                 continue;

@@ -1,5 +1,6 @@
-// The word index over a catalog database: what a phrase finds, that query syntax stays inert,
-// how the index is created, follows changes, is rebuilt and detached.
+// The word index over a catalog database: that query syntax stays inert, how the index is
+// created, follows changes, is rebuilt and detached. What a phrase finds is tested through the
+// master dataset in tst_searchfilter.
 
 #include "catalogfixture.h"
 
@@ -64,8 +65,6 @@ class TestWordIndex final : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void init();
-    void edgeCases_data();
-    void edgeCases();
     void querySyntaxIsInert_data();
     void querySyntaxIsInert();
     void phraseExpressionQuotes();
@@ -87,93 +86,6 @@ void TestWordIndex::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-}
-
-void TestWordIndex::edgeCases_data()
-{
-    QTest::addColumn<QStringList>("records"); // IDs 1..n; "a || b" is Name a, Description b
-    QTest::addColumn<QString>("before");      // a search run first (none when empty)
-    QTest::addColumn<qint64>("editId");       // a record whose Description is then changed (0: none)
-    QTest::addColumn<QString>("editText");
-    QTest::addColumn<QString>("query");
-    QTest::addColumn<Ids>("expected"); // empty: no filter, every record is shown
-
-    const QString w40 = u"электроэнцефалографическийкардиомонитор"_s + u"ы"_s;
-    QCOMPARE(w40.size(), 40);
-    const QString w45 = w40 + u"ового"_s.left(5);
-    QCOMPARE(w45.size(), 45);
-
-    QTest::newRow("phrase ignores case")
-        << QStringList{u"Большой КРАСНЫЙ стол"_s, u"стол красный"_s} << QString() << qint64(0) << QString()
-        << u"красный стол"_s << Ids{1};
-    QTest::newRow("order and adjacency count")
-        << QStringList{u"красный большой стол"_s, u"стол красный"_s, u"красный, стол"_s} << QString()
-        << qint64(0) << QString() << u"красный стол"_s << Ids{3};
-    QTest::newRow("and is a word") << QStringList{u"black and white"_s, u"black white"_s,
-                                                  u"white and black"_s}
-                                   << QString() << qint64(0) << QString() << u"black and white"_s << Ids{1};
-    QTest::newRow("and alone") << QStringList{u"rock and roll"_s, u"rock roll"_s} << QString() << qint64(0)
-                               << QString() << u"and"_s << Ids{1};
-    QTest::newRow("10-12 is two adjacent words")
-        << QStringList{u"размер 10-12 см"_s, u"10 и 12"_s, u"12-10"_s, u"от 10 12"_s, u"1012"_s} << QString()
-        << qint64(0) << QString() << u"10-12"_s << Ids{1, 4};
-    QTest::newRow("45 letters match the first 40")
-        << QStringList{w45, w40 + u"альный"_s, w40, w40.left(39)} << QString() << qint64(0) << QString()
-        << w45 << Ids{1, 2, 3};
-    QTest::newRow("yo folds, ye is another letter")
-        << QStringList{u"ЁЛКА"_s, u"елка"_s} << QString() << qint64(0) << QString() << u"ёлка"_s << Ids{1};
-    QTest::newRow("phrase runs from one field into the next")
-        << QStringList{u"красный || стол"_s, u"стол || красный"_s} << QString() << qint64(0) << QString()
-        << u"красный стол"_s << Ids{1};
-    QTest::newRow("GUID is never found") << QStringList{u"стол"_s} << QString() << qint64(0) << QString()
-                                         << QString::fromLatin1(kGuidValue) << Ids{};
-    QTest::newRow("Wizard is never found") << QStringList{u"стол"_s} << QString() << qint64(0) << QString()
-                                           << QString::fromLatin1(kWizardValue) << Ids{};
-    QTest::newRow("TS is never found")
-        << QStringList{u"стол"_s} << QString() << qint64(0) << QString() << u"45123"_s << Ids{};
-    QTest::newRow("CurrentID is never found")
-        << QStringList{u"стол"_s} << QString() << qint64(0) << QString() << u"777"_s << Ids{};
-    QTest::newRow("ID is never found") << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s} << QString()
-                                       << qint64(0) << QString() << u"4"_s << Ids{};
-    QTest::newRow("other number fields are found")
-        << QStringList{u"стол"_s} << QString() << qint64(0) << QString() << u"3.25"_s << Ids{1};
-    QTest::newRow("edited record is no longer found")
-        << QStringList{u"красный стол"_s, u"красный стол у окна"_s} << u"красный стол"_s << qint64(1)
-        << u"синий стол"_s << u"красный стол"_s << Ids{2};
-    QTest::newRow("edited record is found by its new text")
-        << QStringList{u"красный стол"_s, u"синий стул"_s} << u"синий"_s << qint64(1) << u"синий стол"_s
-        << u"синий"_s << Ids{1, 2};
-    QTest::newRow("no match after a match shows all")
-        << QStringList{u"красный стол"_s, u"синий стул"_s} << u"красный"_s << qint64(0) << QString()
-        << u"зелёный"_s << Ids{};
-    QTest::newRow("empty query shows all")
-        << QStringList{u"красный стол"_s} << u"красный"_s << qint64(0) << QString() << QString() << Ids{};
-    QTest::newRow("query of delimiters shows all")
-        << QStringList{u"красный стол"_s} << QString() << qint64(0) << QString() << u" -,; "_s << Ids{};
-}
-
-void TestWordIndex::edgeCases()
-{
-    QFETCH(QStringList, records);
-    QFETCH(QString, before);
-    QFETCH(qint64, editId);
-    QFETCH(QString, editText);
-    QFETCH(QString, query);
-    QFETCH(Ids, expected);
-
-    auto db = createCatalog(m_dir->path(), records);
-    TableIndexSource source(*db);
-    WordIndex index(*db);
-    QVERIFY(index.connect(source));
-    if (!before.isEmpty())
-        QVERIFY(index.search(before).isActive());
-    if (editId != 0) {
-        setDescription(*db, editId, editText);
-        index.reindex(editId, recordText(source, editId));
-    }
-    const SearchResult result = index.search(query);
-    QCOMPARE(result.isActive(), !expected.isEmpty());
-    QCOMPARE(toIds(result), expected);
 }
 
 void TestWordIndex::querySyntaxIsInert_data()

@@ -1,0 +1,2 @@
+// The search tests' fixture catalogs, shared with the window tests.
+#include "../catalogfixture.cpp"
