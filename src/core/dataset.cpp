@@ -4,14 +4,70 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QStringDecoder>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace vellumix {
 
 DatasetError::DatasetError(const QString &message) : std::runtime_error(message.toStdString()) {}
+
+// ---------------------------------------------------------------------------------------------
+// CharBuffer
+
+CharBuffer::CharBuffer(const CharBuffer &other)
+{
+    append(other.m_data, other.m_size);
+}
+
+CharBuffer::CharBuffer(CharBuffer &&other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)),
+      m_capacity(std::exchange(other.m_capacity, 0))
+{}
+
+CharBuffer &CharBuffer::operator=(CharBuffer other) noexcept
+{
+    std::swap(m_data, other.m_data);
+    std::swap(m_size, other.m_size);
+    std::swap(m_capacity, other.m_capacity);
+    return *this;
+}
+
+CharBuffer::~CharBuffer()
+{
+    std::free(m_data);
+}
+
+void CharBuffer::reserve(qsizetype capacity)
+{
+    if (capacity <= m_capacity)
+        return;
+    auto *p = static_cast<char16_t *>(std::realloc(m_data, static_cast<size_t>(capacity) * sizeof(char16_t)));
+    if (!p)
+        throw std::bad_alloc();
+    m_data = p;
+    m_capacity = capacity;
+}
+
+char16_t *CharBuffer::grow(qsizetype count)
+{
+    if (m_size + count > m_capacity)
+        reserve(std::max<qsizetype>(m_size + count, m_capacity + m_capacity / 2 + 1024));
+    char16_t *out = m_data + m_size;
+    m_size += count;
+    return out;
+}
+
+void CharBuffer::append(const char16_t *chars, qsizetype count)
+{
+    if (count > 0)
+        std::memcpy(grow(count), chars, static_cast<size_t>(count) * sizeof(char16_t));
+}
 
 // ---------------------------------------------------------------------------------------------
 // DatasetColumn
@@ -23,13 +79,13 @@ DatasetColumn::Storage storageFor(FieldKind kind)
     case FieldKind::Integer:
     case FieldKind::Bool:
     case FieldKind::Date:
+    case FieldKind::DateTime:
         return DatasetColumn::Storage::Int;
     case FieldKind::Float:
         return DatasetColumn::Storage::Real;
     case FieldKind::Text:
     case FieldKind::Memo:
         return DatasetColumn::Storage::Text;
-    case FieldKind::DateTime:
     case FieldKind::Blob:
         return DatasetColumn::Storage::Other;
     }
@@ -49,11 +105,13 @@ QVariant DatasetColumn::value(int row) const
             return QVariant(m_ints[row] != 0);
         if (m_def.kind == FieldKind::Date)
             return QVariant(QDate::fromJulianDay(m_ints[row]));
+        if (m_def.kind == FieldKind::DateTime)
+            return QVariant(fromWallClock(m_ints[row]));
         return QVariant(static_cast<qlonglong>(m_ints[row]));
     case Storage::Real:
         return QVariant(m_reals[row]);
     case Storage::Text:
-        return QVariant(m_texts[row]);
+        return QVariant(textAt(row));
     case Storage::Other:
         return m_others[row];
     }
@@ -72,6 +130,8 @@ void DatasetColumn::setValue(int row, const QVariant &v)
             m_ints[row] = v.toBool() ? 1 : 0;
         else if (m_def.kind == FieldKind::Date)
             m_ints[row] = v.toDate().toJulianDay();
+        else if (m_def.kind == FieldKind::DateTime)
+            m_ints[row] = wallClock(v.toDateTime());
         else
             m_ints[row] = v.toLongLong();
         break;
@@ -79,12 +139,24 @@ void DatasetColumn::setValue(int row, const QVariant &v)
         m_reals[row] = null ? 0.0 : v.toDouble();
         break;
     case Storage::Text:
-        m_texts[row] = null ? QString() : v.toString();
+        setText(row, null ? QString() : v.toString());
         break;
     case Storage::Other:
         m_others[row] = v;
         break;
     }
+}
+
+qint64 DatasetColumn::wallClock(const QDateTime &dt)
+{
+    const QDateTime local = dt.timeSpec() == Qt::LocalTime ? dt : dt.toLocalTime();
+    return local.date().toJulianDay() * 86400000 + local.time().msecsSinceStartOfDay();
+}
+
+QDateTime DatasetColumn::fromWallClock(qint64 ms)
+{
+    const qint64 day = ms / 86400000;
+    return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(ms - day * 86400000)));
 }
 
 void DatasetColumn::insertNulls(int at, int count)
@@ -98,7 +170,8 @@ void DatasetColumn::insertNulls(int at, int count)
         m_reals.insert(m_reals.begin() + at, count, 0.0);
         break;
     case Storage::Text:
-        m_texts.insert(m_texts.begin() + at, count, QString());
+        m_start.insert(m_start.begin() + at, count, 0);
+        m_len.insert(m_len.begin() + at, count, 0);
         break;
     case Storage::Other:
         m_others.insert(m_others.begin() + at, count, QVariant());
@@ -117,7 +190,9 @@ void DatasetColumn::removeRow(int row)
         m_reals.erase(m_reals.begin() + row);
         break;
     case Storage::Text:
-        m_texts.erase(m_texts.begin() + row);
+        m_garbage += m_len[row];
+        m_start.erase(m_start.begin() + row);
+        m_len.erase(m_len.begin() + row);
         break;
     case Storage::Other:
         m_others.erase(m_others.begin() + row);
@@ -136,7 +211,8 @@ void DatasetColumn::reserve(int rows)
         m_reals.reserve(rows);
         break;
     case Storage::Text:
-        m_texts.reserve(rows);
+        m_start.reserve(rows);
+        m_len.reserve(rows);
         break;
     case Storage::Other:
         m_others.reserve(rows);
@@ -149,7 +225,10 @@ void DatasetColumn::clear()
     m_nulls.clear();
     m_ints.clear();
     m_reals.clear();
-    m_texts.clear();
+    m_chars.clear();
+    m_start.clear();
+    m_len.clear();
+    m_garbage = 0;
     m_others.clear();
 }
 
@@ -170,10 +249,57 @@ void DatasetColumn::appendReal(double v)
     m_reals.push_back(v);
 }
 
-void DatasetColumn::appendText(QString v)
+void DatasetColumn::setText(int row, QStringView text)
+{
+    m_garbage += m_len[row];
+    m_start[row] = static_cast<quint32>(m_chars.size());
+    m_len[row] = static_cast<quint32>(text.size());
+    m_chars.append(text.utf16(), text.size());
+    if (m_garbage > 65536 && m_garbage > m_chars.size() / 2)
+        compactText();
+}
+
+void DatasetColumn::compactText()
+{
+    CharBuffer chars;
+    chars.reserve(m_chars.size() - m_garbage);
+    for (size_t r = 0; r < m_start.size(); ++r) {
+        const quint32 start = static_cast<quint32>(chars.size());
+        chars.append(m_chars.data() + m_start[r], m_len[r]);
+        m_start[r] = start;
+    }
+    m_chars = std::move(chars);
+    m_garbage = 0;
+}
+
+void DatasetColumn::appendText(QStringView v)
 {
     m_nulls.push_back(0);
-    m_texts.push_back(std::move(v));
+    m_start.push_back(static_cast<quint32>(m_chars.size()));
+    m_len.push_back(static_cast<quint32>(v.size()));
+    m_chars.append(v.utf16(), v.size());
+}
+
+void DatasetColumn::appendUtf8(const char *p, qsizetype n)
+{
+    const qsizetype old = m_chars.size();
+    char16_t *out = m_chars.grow(n); // UTF-16 never needs more units than UTF-8 has bytes
+    qsizetype i = 0;
+    while (i < n && static_cast<unsigned char>(p[i]) < 0x80) {
+        out[i] = static_cast<char16_t>(p[i]);
+        ++i;
+    }
+    qsizetype len = n;
+    if (i < n) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QChar *end =
+            decoder.appendToBuffer(reinterpret_cast<QChar *>(out + i), QByteArrayView(p + i, n - i));
+        len = end - reinterpret_cast<const QChar *>(out);
+    }
+    m_chars.truncate(old + len);
+    m_nulls.push_back(0);
+    m_start.push_back(static_cast<quint32>(old));
+    m_len.push_back(static_cast<quint32>(len));
 }
 
 void DatasetColumn::appendOther(QVariant v)
@@ -463,6 +589,7 @@ bool Dataset::insertAt(int rawPos)
     for (DatasetColumn &col : m_columns)
         col.insertNulls(rawPos, 1);
     m_flags.insert(m_flags.begin() + rawPos, 0);
+    rawRowInserted(rawPos);
     if (m_filter) {
         auto it = std::lower_bound(m_visible.begin(), m_visible.end(), rawPos);
         for (auto j = it; j != m_visible.end(); ++j)
@@ -523,6 +650,7 @@ void Dataset::cancel()
     for (DatasetColumn &col : m_columns)
         col.removeRow(raw);
     m_flags.erase(m_flags.begin() + raw);
+    rawRowRemoved(raw);
     if (m_filter) {
         auto it = m_visible.erase(m_visible.begin() + row);
         for (; it != m_visible.end(); ++it)
@@ -564,6 +692,7 @@ bool Dataset::remove()
     for (DatasetColumn &col : m_columns)
         col.removeRow(raw);
     m_flags.erase(m_flags.begin() + raw);
+    rawRowRemoved(raw);
     if (m_filter) {
         auto it = m_visible.erase(m_visible.begin() + row);
         for (; it != m_visible.end(); ++it)
@@ -643,7 +772,7 @@ bool Dataset::matches(int raw, int field, const QVariant &key, LocateOptions opt
         return col.realAt(raw) == key.toDouble();
     case DatasetColumn::Storage::Text: {
         const Qt::CaseSensitivity cs = options & CaseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
-        const QString &s = col.textAt(raw);
+        const QStringView s = col.textView(raw);
         const QString k = key.toString();
         return options & PartialKey ? s.startsWith(k, cs) : s.compare(k, cs) == 0;
     }

@@ -35,6 +35,31 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
+// Characters of one text column, grown with realloc: a large buffer moves by remapping pages
+// instead of copying them, and new room is not zero-filled first.
+class CharBuffer
+{
+public:
+    CharBuffer() = default;
+    CharBuffer(const CharBuffer &other);
+    CharBuffer(CharBuffer &&other) noexcept;
+    CharBuffer &operator=(CharBuffer other) noexcept;
+    ~CharBuffer();
+
+    const char16_t *data() const { return m_data; }
+    qsizetype size() const { return m_size; }
+    void reserve(qsizetype capacity);
+    char16_t *grow(qsizetype count); // count more characters, uninitialised; returns the first
+    void truncate(qsizetype size) { m_size = size; }
+    void append(const char16_t *chars, qsizetype count);
+    void clear() { m_size = 0; }
+
+private:
+    char16_t *m_data = nullptr;
+    qsizetype m_size = 0;
+    qsizetype m_capacity = 0;
+};
+
 // One column held in memory, typed by its field kind.
 class DatasetColumn
 {
@@ -60,14 +85,23 @@ public:
         Other
     };
     Storage storage() const { return m_storage; }
-    qint64 intAt(int row) const { return m_ints[row]; } // Integer, Bool (0/1), Date (Julian day)
+    // Integer; Bool (0/1); Date (Julian day); DateTime (wall-clock milliseconds, see wallClock()).
+    qint64 intAt(int row) const { return m_ints[row]; }
     double realAt(int row) const { return m_reals[row]; }
-    const QString &textAt(int row) const { return m_texts[row]; }
-    const QVariant &otherAt(int row) const { return m_others[row]; } // DateTime, Blob
+    // Text and Memo cells live in one character buffer per column (no allocation per cell); a view
+    // stays valid until the column is next changed.
+    QStringView textView(int row) const { return QStringView(m_chars.data() + m_start[row], m_len[row]); }
+    QString textAt(int row) const { return textView(row).toString(); }
+    const QVariant &otherAt(int row) const { return m_others[row]; } // Blob
+    // Date and time as Julian day * 86400000 + milliseconds of the day, local wall clock: held
+    // without time-zone work, which would dominate loading a table.
+    static qint64 wallClock(const QDateTime &dt);
+    static QDateTime fromWallClock(qint64 ms);
     void appendNull();
     void appendInt(qint64 v);
     void appendReal(double v);
-    void appendText(QString v);
+    void appendText(QStringView v);
+    void appendUtf8(const char *utf8, qsizetype bytes);
     void appendOther(QVariant v);
 
 private:
@@ -76,7 +110,12 @@ private:
     std::vector<quint8> m_nulls;
     std::vector<qint64> m_ints;
     std::vector<double> m_reals;
-    std::vector<QString> m_texts;
+    void setText(int row, QStringView text);
+    void compactText();
+    CharBuffer m_chars;
+    std::vector<quint32> m_start;
+    std::vector<quint32> m_len;
+    qsizetype m_garbage = 0; // characters no cell refers to any more
     std::vector<QVariant> m_others;
 };
 
@@ -210,6 +249,9 @@ protected:
     virtual qint64 newRowId() = 0;
     // Fills a new row (its "ID" already set) before rowInserted/afterInsert are emitted.
     virtual void initNewRow(int rawRow) { Q_UNUSED(rawRow); }
+    // A raw row was added at / dropped from this position (the rows after it moved by one).
+    virtual void rawRowInserted(int rawRow) { Q_UNUSED(rawRow); }
+    virtual void rawRowRemoved(int rawRow) { Q_UNUSED(rawRow); }
 
     // Per-row flags kept for subclasses (e.g. dirty tracking).
     enum RowFlag : quint8

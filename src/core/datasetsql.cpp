@@ -7,6 +7,8 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace vellumix::datasetsql {
@@ -78,6 +80,22 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// Julian day number of a proleptic Gregorian date, or -1 when there is no such date; the same
+// numbers as QDate::toJulianDay, without its overhead on every cell of a loaded table.
+qint64 julianDay(int y, int m, int d)
+{
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1 || m < 1 || m > 12 || d < 1)
+        return -1;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > days[m - 1] + (m == 2 && leap ? 1 : 0))
+        return -1;
+    const int a = (14 - m) / 12;
+    const qint64 yy = y + 4800 - a;
+    const int mm = m + 12 * a - 3;
+    return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
+}
+
 // Julian day of "yyyy-MM-dd..." text, or of a Julian day number stored as a number.
 std::optional<qint64> julianDayOf(sqlite3_stmt *stmt, int c)
 {
@@ -91,15 +109,75 @@ std::optional<qint64> julianDayOf(sqlite3_stmt *stmt, int c)
     const int n = sqlite3_column_bytes(stmt, c);
     if (n >= 10 && isDigit(p[0]) && isDigit(p[1]) && isDigit(p[2]) && isDigit(p[3]) && p[4] == '-' &&
         isDigit(p[5]) && isDigit(p[6]) && p[7] == '-' && isDigit(p[8]) && isDigit(p[9])) {
-        const QDate d((p[0] - '0') * 1000 + (p[1] - '0') * 100 + (p[2] - '0') * 10 + (p[3] - '0'),
+        const qint64 jd =
+            julianDay((p[0] - '0') * 1000 + (p[1] - '0') * 100 + (p[2] - '0') * 10 + (p[3] - '0'),
                       (p[5] - '0') * 10 + (p[6] - '0'), (p[8] - '0') * 10 + (p[9] - '0'));
-        if (d.isValid())
-            return d.toJulianDay();
+        if (jd >= 0)
+            return jd;
     }
     const auto v = valueFromText(FieldKind::Date, QString::fromUtf8(p, n));
     if (v && v->isValid())
         return v->toDate().toJulianDay();
     return std::nullopt;
+}
+
+int digits(const char *p, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!isDigit(p[i]))
+            return -1;
+        v = v * 10 + (p[i] - '0');
+    }
+    return v;
+}
+
+// Wall-clock milliseconds of "yyyy-MM-ddTHH:mm:ss[.zzz]" (or with a blank for the T).
+std::optional<qint64> parseWallClock(const char *p, int n)
+{
+    if (n < 19 || p[4] != '-' || p[7] != '-' || (p[10] != 'T' && p[10] != ' ') || p[13] != ':' ||
+        p[16] != ':')
+        return std::nullopt;
+    const int y = digits(p, 4), mo = digits(p + 5, 2), d = digits(p + 8, 2);
+    const int h = digits(p + 11, 2), mi = digits(p + 14, 2), sec = digits(p + 17, 2);
+    int ms = 0;
+    if (n == 23 && p[19] == '.')
+        ms = digits(p + 20, 3);
+    else if (n != 19)
+        return std::nullopt;
+    const qint64 jd = julianDay(y, mo, d);
+    if (jd < 0 || h < 0 || h > 23 || mi < 0 || mi > 59 || sec < 0 || sec > 59 || ms < 0)
+        return std::nullopt;
+    return jd * 86400000 + ((h * 60 + mi) * 60 + sec) * 1000 + ms;
+}
+
+QByteArray formatWallClock(qint64 wall)
+{
+    const qint64 day = wall / 86400000;
+    int ms = int(wall - day * 86400000);
+    QByteArray out = isoDate(day);
+    char buf[14];
+    const int h = ms / 3600000;
+    ms -= h * 3600000;
+    const int mi = ms / 60000;
+    ms -= mi * 60000;
+    const int sec = ms / 1000;
+    ms -= sec * 1000;
+    buf[0] = 'T';
+    buf[1] = char('0' + h / 10);
+    buf[2] = char('0' + h % 10);
+    buf[3] = ':';
+    buf[4] = char('0' + mi / 10);
+    buf[5] = char('0' + mi % 10);
+    buf[6] = ':';
+    buf[7] = char('0' + sec / 10);
+    buf[8] = char('0' + sec % 10);
+    buf[9] = '.';
+    buf[10] = char('0' + ms / 100);
+    buf[11] = char('0' + ms / 10 % 10);
+    buf[12] = char('0' + ms % 10);
+    out.append(buf, 13);
+    return out;
 }
 
 QDateTime dateTimeOf(sqlite3_stmt *stmt, int c)
@@ -154,13 +232,13 @@ std::vector<DatasetColumn> readRows(SQLite::Database &db, const QString &table, 
     const QString from =
         u" FROM " % quoteIdentifier(table) %
         (linkField.isEmpty() ? QString() : u" WHERE " % quoteIdentifier(linkField) % u" = ?1");
+    // Room for the rows to come: counting them would read the whole table once more, so the
+    // highest row number stands in for the whole table (it is found in the b-tree at once).
     int expected = 0;
-    {
-        Stmt count(db, u"SELECT count(*)" % from);
-        if (!linkField.isEmpty())
-            sqlite3_bind_int64(count.get(), 1, linkValue);
+    if (linkField.isEmpty()) {
+        Stmt count(db, u"SELECT max(rowid)" % from);
         if (sqlite3_step(count.get()) == SQLITE_ROW)
-            expected = sqlite3_column_int(count.get(), 0);
+            expected = static_cast<int>(std::clamp<qint64>(sqlite3_column_int64(count.get(), 0), 0, 1 << 24));
     }
     std::vector<DatasetColumn> columns;
     columns.reserve(fields.size());
@@ -354,7 +432,7 @@ void bindValue(sqlite3_stmt *stmt, int index, FieldKind kind, const QVariant &va
         return;
     }
     case FieldKind::DateTime: {
-        const QByteArray t = value.toDateTime().toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz"_s).toLatin1();
+        const QByteArray t = formatWallClock(DatasetColumn::wallClock(value.toDateTime()));
         sqlite3_bind_text(stmt, index, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
         return;
     }
@@ -380,8 +458,9 @@ void bindColumnValue(sqlite3_stmt *stmt, int index, const DatasetColumn &column,
     }
     switch (column.storage()) {
     case DatasetColumn::Storage::Int:
-        if (column.def().kind == FieldKind::Date) {
-            const QByteArray t = isoDate(column.intAt(row));
+        if (column.def().kind == FieldKind::Date || column.def().kind == FieldKind::DateTime) {
+            const QByteArray t = column.def().kind == FieldKind::Date ? isoDate(column.intAt(row))
+                                                                      : formatWallClock(column.intAt(row));
             sqlite3_bind_text(stmt, index, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
         } else {
             sqlite3_bind_int64(stmt, index, column.intAt(row));
@@ -391,8 +470,9 @@ void bindColumnValue(sqlite3_stmt *stmt, int index, const DatasetColumn &column,
         sqlite3_bind_double(stmt, index, column.realAt(row));
         return;
     case DatasetColumn::Storage::Text: {
-        const QByteArray t = column.textAt(row).toUtf8();
-        sqlite3_bind_text(stmt, index, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+        // The column's buffer does not change while the statement runs: SQLite reads it in place.
+        const QStringView t = column.textView(row);
+        sqlite3_bind_text16(stmt, index, t.utf16(), static_cast<int>(t.size() * 2), SQLITE_STATIC);
         return;
     }
     case DatasetColumn::Storage::Other:
@@ -410,6 +490,16 @@ QVariant readValue(sqlite3_stmt *stmt, int c, FieldKind kind)
 
 void appendColumnValue(sqlite3_stmt *stmt, int c, DatasetColumn &target)
 {
+    const FieldKind kind = target.def().kind;
+    if (kind == FieldKind::Text || kind == FieldKind::Memo) {
+        // The most common cell: one call less, NULL shows as no text at all.
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+        if (p)
+            target.appendUtf8(p, sqlite3_column_bytes(stmt, c));
+        else
+            target.appendNull();
+        return;
+    }
     const int type = sqlite3_column_type(stmt, c);
     if (type == SQLITE_NULL) {
         target.appendNull();
@@ -457,13 +547,24 @@ void appendColumnValue(sqlite3_stmt *stmt, int c, DatasetColumn &target)
             target.appendNull();
         return;
     case FieldKind::DateTime: {
-        QDateTime dt = dateTimeOf(stmt, c);
-        target.appendOther(dt.isValid() ? QVariant(dt) : QVariant());
+        if (type == SQLITE_TEXT) {
+            const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+            if (const auto wall = parseWallClock(p, sqlite3_column_bytes(stmt, c))) {
+                target.appendInt(*wall);
+                return;
+            }
+        }
+        const QDateTime dt = dateTimeOf(stmt, c);
+        if (dt.isValid())
+            target.appendInt(DatasetColumn::wallClock(dt));
+        else
+            target.appendNull();
         return;
     }
     case FieldKind::Text:
     case FieldKind::Memo:
-        target.appendText(columnText(stmt, c));
+        target.appendUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
+                          sqlite3_column_bytes(stmt, c));
         return;
     case FieldKind::Blob: {
         const auto *p = static_cast<const char *>(sqlite3_column_blob(stmt, c));

@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace vellumix {
@@ -36,6 +38,7 @@ void MemoryDataset::setFieldDefs(const FieldDefs &fields)
     for (const FieldDef &f : fields)
         columns.emplace_back(f);
     m_deleted.clear();
+    m_dirty.clear();
     m_nextId = 1;
     m_source.clear();
     m_structureChanged = true;
@@ -50,6 +53,7 @@ void MemoryDataset::load(SQLite::Database &db)
     std::vector<DatasetColumn> columns = datasetsql::readRows(db, tableName(), fields);
     m_nextId = datasetsql::highestId(db, tableName()) + 1;
     m_deleted.clear();
+    m_dirty.clear();
     m_source = databaseFile(db);
     m_structureChanged = false;
     replaceContents(fields, std::move(columns), Stored);
@@ -74,15 +78,31 @@ bool MemoryDataset::isModified() const
 
 int MemoryDataset::changedRowCount() const
 {
-    int n = static_cast<int>(m_deleted.size());
-    for (int r = 0; r < rawRowCount(); ++r)
-        n += (rowFlags(r) & Dirty) ? 1 : 0;
-    return n;
+    return static_cast<int>(m_deleted.size() + m_dirty.size());
+}
+
+void MemoryDataset::rawRowInserted(int rawRow)
+{
+    for (int &r : m_dirty) {
+        if (r >= rawRow)
+            ++r;
+    }
+}
+
+void MemoryDataset::rawRowRemoved(int rawRow)
+{
+    m_dirty.erase(std::remove(m_dirty.begin(), m_dirty.end(), rawRow), m_dirty.end());
+    for (int &r : m_dirty) {
+        if (r > rawRow)
+            --r;
+    }
 }
 
 void MemoryDataset::writeRow(int rawRow, bool isNew)
 {
     Q_UNUSED(isNew);
+    if (!(rowFlags(rawRow) & Dirty))
+        m_dirty.push_back(rawRow);
     setRowFlags(rawRow, rowFlags(rawRow) | Dirty);
     if (idField() >= 0 && !rawIsNull(rawRow, idField()))
         m_nextId = std::max(m_nextId, column(idField()).intAt(rawRow) + 1);
@@ -166,13 +186,10 @@ MemoryDataset::SaveResult MemoryDataset::save(SQLite::Database &db)
         ins->run();
         ++result.inserted;
     };
-    for (int r = 0; r < rawRowCount(); ++r) {
-        const quint8 flags = rowFlags(r);
-        if (!(flags & Dirty) && (flags & Stored))
-            continue;
-        if (!(flags & Stored)) {
-            if (!isPendingRow(r))
-                insertRow(r);
+    std::sort(m_dirty.begin(), m_dirty.end()); // table order
+    for (const int r : m_dirty) {
+        if (!(rowFlags(r) & Stored)) {
+            insertRow(r);
             continue;
         }
         if (!upd)
@@ -190,8 +207,9 @@ MemoryDataset::SaveResult MemoryDataset::save(SQLite::Database &db)
     upd.reset();
     transaction.commit();
 
-    for (int r = 0; r < rawRowCount(); ++r)
+    for (const int r : m_dirty)
         setRowFlags(r, Stored);
+    m_dirty.clear();
     m_deleted.clear();
     m_source = file;
     m_structureChanged = false;

@@ -52,8 +52,12 @@ protected:
     void writeRow(int rawRow, bool isNew) override;
     void eraseRow(int rawRow) override;
     qint64 newRowId() override;
+    void rawRowInserted(int rawRow) override;
+    void rawRowRemoved(int rawRow) override;
 
 private:
+    // Raw rows posted since the last save, so that saving never walks the whole table.
+    std::vector<int> m_dirty;
     std::vector<qint64> m_deleted; // stored IDs removed since the last save
     qint64 m_nextId = 1;
     QString m_source;

@@ -6,6 +6,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QMap>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -76,6 +78,9 @@ private Q_SLOTS:
     void storageForms();
     void saveWritesOnlyChanges();
     void saveWithoutChangesWritesNothing();
+    void fileMatchesMemoryAfterMixedEdits();
+    void isoDatesAtEdges_data();
+    void isoDatesAtEdges();
     void failedSaveKeepsChangesPending();
     void saveRefusesAnotherDatabase();
     void saveRefusesUnloadedTableOverExisting();
@@ -245,6 +250,117 @@ void TestMemoryDataset::saveWithoutChangesWritesNothing()
     QCOMPARE(ds.save(*db).updated, 1);
     QCOMPARE(ds.state(), Dataset::State::Browse);
     QCOMPARE(scalar(*db, u"SELECT Price FROM tblCurrent WHERE ID = 1"_s), 99);
+}
+
+void TestMemoryDataset::fileMatchesMemoryAfterMixedEdits()
+{
+    // Inserts and deletes move the rows behind the ones already changed; every change must still
+    // reach the file once, and nothing else.
+    auto db = openDb(m_path);
+    makeTable(*db, 300);
+    MemoryDataset ds;
+    ds.load(*db);
+    QRandomGenerator rng(20240501);
+    for (int round = 0; round < 4; ++round) {
+        for (int op = 0; op < 80; ++op) {
+            if (!ds.isEmpty())
+                QVERIFY(ds.setRecNo(int(rng.bounded(ds.recordCount()))) || ds.recNo() >= 0);
+            const QString name = u"r%1-%2"_s.arg(round).arg(op);
+            switch (rng.bounded(6)) {
+            case 0:
+                QVERIFY(ds.edit());
+                ds.setValue(u"Name"_s, name);
+                QVERIFY(ds.post());
+                break;
+            case 1:
+                QVERIFY(ds.insert());
+                ds.setValue(u"Name"_s, name);
+                QVERIFY(ds.post());
+                break;
+            case 2:
+                QVERIFY(ds.append());
+                ds.setValue(u"Price"_s, op);
+                QVERIFY(ds.post());
+                break;
+            case 3:
+                if (!ds.isEmpty())
+                    QVERIFY(ds.remove());
+                break;
+            case 4:
+                QVERIFY(ds.edit());
+                ds.setValue(u"Name"_s, u"cancelled"_s);
+                ds.cancel();
+                break;
+            default:
+                QVERIFY(ds.insert());
+                ds.cancel();
+                break;
+            }
+        }
+        const int changes = ds.changedRowCount();
+        const int before = sqlite3_total_changes(db->getHandle());
+        const auto r = ds.save(*db);
+        QCOMPARE(r.inserted + r.updated + r.deleted, changes);
+        QCOMPARE(sqlite3_total_changes(db->getHandle()) - before, changes);
+        QCOMPARE(ds.changedRowCount(), 0);
+
+        QMap<qint64, QString> memory, file;
+        for (int row = 0; row < ds.recordCount(); ++row)
+            memory.insert(ds.rowId(row), ds.valueAt(row, u"Name"_s).toString() + u'|' +
+                                             ds.valueAt(row, u"Price"_s).toString());
+        SQLite::Statement q(*db, "SELECT ID, Name, Price FROM tblCurrent");
+        while (q.executeStep()) {
+            const QVariant price =
+                q.getColumn(2).isNull() ? QVariant() : QVariant(q.getColumn(2).getDouble());
+            file.insert(
+                q.getColumn(0).getInt64(),
+                (q.getColumn(1).isNull() ? QString() : QString::fromStdString(q.getColumn(1).getString())) +
+                    u'|' + price.toString());
+        }
+        QCOMPARE(file, memory);
+    }
+}
+
+void TestMemoryDataset::isoDatesAtEdges_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("first year") << u"0001-01-01"_s << QDate(1, 1, 1);
+    QTest::newRow("last day") << u"9999-12-31"_s << QDate(9999, 12, 31);
+    QTest::newRow("leap 2000") << u"2000-02-29"_s << QDate(2000, 2, 29);
+    QTest::newRow("1900 is no leap year") << u"1900-02-29"_s << QDate();
+    QTest::newRow("leap 2024") << u"2024-02-29"_s << QDate(2024, 2, 29);
+    QTest::newRow("april has 30 days") << u"2023-04-31"_s << QDate();
+    QTest::newRow("month 13") << u"2023-13-01"_s << QDate();
+    QTest::newRow("new year's eve") << u"1999-12-31"_s << QDate(1999, 12, 31);
+    QTest::newRow("gregorian switch") << u"1582-10-15"_s << QDate(1582, 10, 15);
+}
+
+void TestMemoryDataset::isoDatesAtEdges()
+{
+    QFETCH(QString, stored);
+    QFETCH(QDate, date);
+    auto db = openDb(m_path);
+    db->exec("CREATE TABLE tblCurrent (ID INTEGER PRIMARY KEY, Day DATE, Stamp DATETIME)");
+    SQLite::Statement ins(*db, "INSERT INTO tblCurrent VALUES (1, ?, ?)");
+    ins.bind(1, stored.toStdString());
+    ins.bind(2, QString(stored + u"T23:59:59.999"_s).toStdString());
+    ins.exec();
+    MemoryDataset ds;
+    ds.load(*db);
+    QCOMPARE(ds.valueAt(0, u"Day"_s).toDate(), date);
+    QCOMPARE(ds.valueAt(0, u"Stamp"_s).toDateTime(),
+             date.isValid() ? QDateTime(date, QTime(23, 59, 59, 999)) : QDateTime());
+    if (date.isValid()) { // and back in the same form
+        QVERIFY(ds.first());
+        QVERIFY(ds.edit());
+        ds.setValue(u"Day"_s, date);
+        ds.setValue(u"Stamp"_s, QDateTime(date, QTime(23, 59, 59, 999)));
+        QVERIFY(ds.post());
+        ds.save(*db);
+        QCOMPARE(text(*db, u"SELECT Day FROM tblCurrent"_s), stored);
+        QCOMPARE(text(*db, u"SELECT Stamp FROM tblCurrent"_s), stored + u"T23:59:59.999"_s);
+    }
 }
 
 void TestMemoryDataset::failedSaveKeepsChangesPending()
