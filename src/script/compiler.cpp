@@ -510,8 +510,7 @@ private:
             next();
             parseStatementList(main, Tok::kEnd);
             expect(Tok::kEnd);
-            if (!accept(Tok::Dot))
-                accept(Tok::Semi);
+            expect(Tok::Dot);
             if (!at(Tok::End))
                 fail(u"Unexpected text after the end of the program"_s);
         } else {
@@ -955,7 +954,10 @@ private:
         auto *body = m_prog->make<BlockS>();
         body->line = tok().line;
         expect(Tok::kBegin);
+        const int loops = m_loops;
+        m_loops = 0;
         parseStatementList(body, Tok::kEnd);
+        m_loops = loops;
         expect(Tok::kEnd);
         expect(Tok::Semi);
         routine->body = body;
@@ -1029,6 +1031,8 @@ private:
             auto *b = m_prog->make<BlockS>();
             parseStatementList(b, Tok::kEnd);
             expect(Tok::kEnd);
+            if (b->list.size() == 1)
+                return b->list[0];
             return b;
         }
         case Tok::kIf: {
@@ -1108,9 +1112,19 @@ private:
         Expr *to = coerce(parseExpr(), d->type);
         expect(Tok::kDo);
         ++m_loops;
+        m_forVars.push_back(d);
         Stmt *body = parseStatement();
+        m_forVars.pop_back();
         --m_loops;
-        return m_prog->make<ForS>(d, from, to, down, d->type->rep, d->type->k == Type::Int, body);
+        auto *f = m_prog->make<ForS>(d, from, to, down, d->type->rep, d->type->k == Type::Int, body);
+        if (auto *l = dynamic_cast<LocalD *>(d)) {
+            f->slotKind = 1;
+            f->slot = l->slot;
+        } else if (auto *g = dynamic_cast<GlobalD *>(d)) {
+            f->slotKind = 2;
+            f->slot = g->slot;
+        }
+        return f;
     }
 
     Value caseLabel(Type *t)
@@ -1279,7 +1293,8 @@ private:
         }
         if (auto *c = dynamic_cast<CallE *>(target))
             return m_prog->make<CallS>(c);
-        if (dynamic_cast<NativeE *>(target) || dynamic_cast<lib::WriteE *>(target))
+        if (dynamic_cast<NativeE *>(target) || dynamic_cast<lib::WriteE *>(target) ||
+            dynamic_cast<IncE *>(target))
             return m_prog->make<ExprS>(target);
         failAt(first, u"Statement expected"_s);
     }
@@ -1321,6 +1336,9 @@ private:
         auto *d = dynamic_cast<Desig *>(target);
         if (!d)
             fail(u"Left side cannot be assigned to"_s);
+        for (Expr *v : m_forVars)
+            if (sameVariable(v, d))
+                fail(u"Illegal assignment to for-loop variable"_s);
         if (m_readOnly.contains(d))
             fail(u"Constant parameter cannot be assigned to"_s);
         Type *t = d->type;
@@ -1857,6 +1875,31 @@ private:
         }
     }
 
+    template <BinOp Op> Expr *intNode(Type *t, Expr *l, Expr *r)
+    {
+        if (r->isConst && !l->isConst)
+            return m_prog->make<IntBinKE<Op>>(t, l, static_cast<ConstE *>(r)->v.i);
+        return m_prog->make<IntBinE<Op>>(t, l, r);
+    }
+
+    Expr *intCmp(Tok op, Expr *l, Expr *r)
+    {
+        switch (op) {
+        case Tok::Eq:
+            return intNode<BinOp::Eq>(m_bool, l, r);
+        case Tok::Ne:
+            return intNode<BinOp::Ne>(m_bool, l, r);
+        case Tok::Lt:
+            return intNode<BinOp::Lt>(m_bool, l, r);
+        case Tok::Le:
+            return intNode<BinOp::Le>(m_bool, l, r);
+        case Tok::Gt:
+            return intNode<BinOp::Gt>(m_bool, l, r);
+        default:
+            return intNode<BinOp::Ge>(m_bool, l, r);
+        }
+    }
+
     Expr *binary(Tok op, Expr *l, Expr *r)
     {
         Expr *e = binaryNode(op, l, r);
@@ -1914,7 +1957,7 @@ private:
         switch (op) {
         case Tok::Plus:
             if (ints)
-                return m_prog->make<IntBinE<BinOp::Add>>(m_int64, l, r);
+                return intNode<BinOp::Add>(m_int64, l, r);
             if (nums)
                 return m_prog->make<RealBinE<BinOp::Add>>(m_double, coerce(l, m_double), coerce(r, m_double));
             if (strs) {
@@ -1936,9 +1979,8 @@ private:
         case Tok::Minus:
         case Tok::Star:
             if (ints)
-                return op == Tok::Minus
-                           ? static_cast<Expr *>(m_prog->make<IntBinE<BinOp::Sub>>(m_int64, l, r))
-                           : m_prog->make<IntBinE<BinOp::Mul>>(m_int64, l, r);
+                return op == Tok::Minus ? static_cast<Expr *>(intNode<BinOp::Sub>(m_int64, l, r))
+                                        : intNode<BinOp::Mul>(m_int64, l, r);
             if (nums) {
                 l = coerce(l, m_double);
                 r = coerce(r, m_double);
@@ -1954,38 +1996,38 @@ private:
             break;
         case Tok::kDiv:
             if (ints)
-                return m_prog->make<IntBinE<BinOp::Div>>(m_int64, l, r);
+                return intNode<BinOp::Div>(m_int64, l, r);
             break;
         case Tok::kMod:
             if (ints)
-                return m_prog->make<IntBinE<BinOp::Mod>>(m_int64, l, r);
+                return intNode<BinOp::Mod>(m_int64, l, r);
             break;
         case Tok::kShl:
             if (ints)
-                return m_prog->make<IntBinE<BinOp::Shl>>(m_int64, l, r);
+                return intNode<BinOp::Shl>(m_int64, l, r);
             break;
         case Tok::kShr:
             if (ints)
-                return m_prog->make<IntBinE<BinOp::Shr>>(m_int64, l, r);
+                return intNode<BinOp::Shr>(m_int64, l, r);
             break;
         case Tok::kAnd:
         case Tok::kOr:
             if (a->k == Type::Bool && b->k == Type::Bool)
                 return m_prog->make<AndThenE>(m_bool, l, r, op == Tok::kOr);
             if (ints)
-                return op == Tok::kAnd ? static_cast<Expr *>(m_prog->make<IntBinE<BinOp::And>>(m_int64, l, r))
-                                       : m_prog->make<IntBinE<BinOp::Or>>(m_int64, l, r);
+                return op == Tok::kAnd ? static_cast<Expr *>(intNode<BinOp::And>(m_int64, l, r))
+                                       : intNode<BinOp::Or>(m_int64, l, r);
             break;
         case Tok::kXor:
             if (a->k == Type::Bool && b->k == Type::Bool)
-                return m_prog->make<IntBinE<BinOp::Xor>>(m_bool, l, r);
+                return intNode<BinOp::Xor>(m_bool, l, r);
             if (ints)
-                return m_prog->make<IntBinE<BinOp::Xor>>(m_int64, l, r);
+                return intNode<BinOp::Xor>(m_int64, l, r);
             break;
         default:
             if (isCompare(op)) {
                 if (ints || (a->ordinal() && b->ordinal() && sameOrdinal(a, b)))
-                    return cmpNode<IntBinE>(op, m_bool, l, r);
+                    return intCmp(op, l, r);
                 if (nums)
                     return cmpNode<RealBinE>(op, m_bool, coerce(l, m_double), coerce(r, m_double));
                 if (strs)
@@ -2041,6 +2083,18 @@ private:
                 expect(Tok::RParen);
             }
             return check(w);
+        }
+        if ((id == bHigh || id == bLow) && at(Tok::LParen) && peekTok().kind == Tok::Ident &&
+            peekTok(2).kind == Tok::RParen) {
+            // High(TypeName), Low(TypeName)
+            if (Type *t = typeByName(peekTok()); t && t->ordinal()) {
+                next();
+                next();
+                next();
+                Value v = t->init;
+                v.i = id == bLow ? t->lo : t->hi;
+                return m_prog->make<ConstE>(t->k == Type::Int ? m_int64 : t, v);
+            }
         }
         std::vector<Expr *> a = parseArgs();
         Type *voidT = m_void ? m_void : (m_void = m_prog->newType(Type::Void));
@@ -2259,7 +2313,7 @@ private:
                 delta = delta->isConst ? fold(m_prog->make<IntNegE>(m_int64, delta))
                                        : m_prog->make<IntNegE>(m_int64, delta);
             Expr *cur = d;
-            Expr *sum = m_prog->make<IntBinE<BinOp::Add>>(m_int64, cur, delta);
+            Expr *sum = intNode<BinOp::Add>(m_int64, cur, delta);
             if (d->type->k != Type::Int)
                 sum = m_prog->make<OrdCastE>(d->type, sum);
             return check(m_prog->make<IncE>(voidT, assign(d, sum)));
@@ -2272,8 +2326,7 @@ private:
                 if (id == bLow)
                     return m_prog->make<ConstE>(m_integer, Value::ofInt(0));
                 Expr *len = native(m_integer, lib::arrayLength, {a[0]});
-                return m_prog->make<IntBinE<BinOp::Sub>>(m_int64, len,
-                                                         m_prog->make<ConstE>(m_int64, Value::ofInt(1)));
+                return intNode<BinOp::Sub>(m_int64, len, m_prog->make<ConstE>(m_int64, Value::ofInt(1)));
             }
             if (t->k == Type::Str) {
                 if (id == bLow)
@@ -2302,7 +2355,7 @@ private:
             if (!a[0]->type->ordinal())
                 fail(u"Ordinal expression expected"_s);
             Expr *one = m_prog->make<ConstE>(m_int64, Value::ofInt(id == bSucc ? 1 : -1));
-            Expr *sum = m_prog->make<IntBinE<BinOp::Add>>(m_int64, a[0], one);
+            Expr *sum = intNode<BinOp::Add>(m_int64, a[0], one);
             Expr *r = a[0]->type->k == Type::Int ? sum : m_prog->make<OrdCastE>(a[0]->type, sum);
             r->depth = a[0]->depth + 2;
             return a[0]->isConst ? fold(check(r)) : check(r);
@@ -2349,6 +2402,7 @@ private:
     size_t m_pos = 0;
     int m_nesting = 0;
     int m_loops = 0;
+    std::vector<Expr *> m_forVars; // counters of the enclosing for loops: not assignable
     Scope m_root;
     std::vector<std::unique_ptr<Scope>> m_scopes;
     QSet<Desig *> m_readOnly;

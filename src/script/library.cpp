@@ -22,8 +22,10 @@ static void setReal(Value &out, double v)
     out.d = v;
 }
 
-static void setStr(Value &out, QString s)
+static void setStr(Ctx &c, Value &out, QString s)
 {
+    // Every routine that makes a text goes through here; long results cost their length.
+    chargeText(c, s.size());
     out.kind = Kind::Str;
     out.str = std::move(s);
 }
@@ -105,22 +107,22 @@ void strToFloat(Ctx &c, Expr *const *a, size_t, Value &out)
 
 void intToStr(Ctx &c, Expr *const *a, size_t, Value &out)
 {
-    setStr(out, QString::number(a[0]->evalInt(c)));
+    setStr(c, out, QString::number(a[0]->evalInt(c)));
 }
 
 void floatToStr(Ctx &c, Expr *const *a, size_t, Value &out)
 {
-    setStr(out, formatFloat(a[0]->evalReal(c), c.decimalPoint));
+    setStr(c, out, formatFloat(a[0]->evalReal(c), c.decimalPoint));
 }
 
 void upperCase(Ctx &c, Expr *const *a, size_t, Value &out)
 {
-    setStr(out, a[0]->evalStr(c).toUpper());
+    setStr(c, out, a[0]->evalStr(c).toUpper());
 }
 
 void lowerCase(Ctx &c, Expr *const *a, size_t, Value &out)
 {
-    setStr(out, a[0]->evalStr(c).toLower());
+    setStr(c, out, a[0]->evalStr(c).toLower());
 }
 
 void copy(Ctx &c, Expr *const *a, size_t n, Value &out)
@@ -132,11 +134,11 @@ void copy(Ctx &c, Expr *const *a, size_t n, Value &out)
         index = 1;
     const qint64 len = s.size();
     if (index > len || count <= 0) {
-        setStr(out, QString(u""_s));
+        setStr(c, out, QString(u""_s));
         return;
     }
     count = std::min(count, len - index + 1);
-    setStr(out, s.mid(qsizetype(index - 1), qsizetype(count)));
+    setStr(c, out, s.mid(qsizetype(index - 1), qsizetype(count)));
 }
 
 void del(Ctx &c, Expr *const *a, size_t, Value &)
@@ -166,6 +168,7 @@ void pos(Ctx &c, Expr *const *a, size_t, Value &out)
 {
     const QString sub = a[0]->evalStr(c);
     const QString s = a[1]->evalStr(c);
+    chargeText(c, s.size());
     setInt(out, sub.isEmpty() ? 0 : s.indexOf(sub) + 1);
 }
 
@@ -230,7 +233,7 @@ void trim(Ctx &c, Expr *const *a, size_t, Value &out)
         ++b;
     while (e > b && blank(s.at(e - 1)))
         --e;
-    setStr(out, s.mid(b, e - b));
+    setStr(c, out, s.mid(b, e - b));
 }
 
 void trimLeft(Ctx &c, Expr *const *a, size_t, Value &out)
@@ -239,7 +242,7 @@ void trimLeft(Ctx &c, Expr *const *a, size_t, Value &out)
     qsizetype b = 0;
     while (b < s.size() && blank(s.at(b)))
         ++b;
-    setStr(out, s.mid(b));
+    setStr(c, out, s.mid(b));
 }
 
 void trimRight(Ctx &c, Expr *const *a, size_t, Value &out)
@@ -248,7 +251,7 @@ void trimRight(Ctx &c, Expr *const *a, size_t, Value &out)
     qsizetype e = s.size();
     while (e > 0 && blank(s.at(e - 1)))
         --e;
-    setStr(out, s.left(e));
+    setStr(c, out, s.left(e));
 }
 
 void intPart(Ctx &c, Expr *const *a, size_t, Value &out)
@@ -267,31 +270,31 @@ void stringOfChar(Ctx &c, Expr *const *a, size_t, Value &out)
     const qint64 ch = a[0]->evalInt(c);
     const qint64 n = a[1]->evalInt(c);
     if (n <= 0) {
-        setStr(out, QString(u""_s));
+        setStr(c, out, QString(u""_s));
         return;
     }
     checkStringLength(n);
     chargeSteps(c, n >> 4);
-    setStr(out, QString(qsizetype(n), QChar(char16_t(ch))));
+    setStr(c, out, QString(qsizetype(n), QChar(char16_t(ch))));
 }
 
 void version(Ctx &c, Expr *const *, size_t, Value &out)
 {
-    setStr(out, c.versionText);
+    setStr(c, out, c.versionText);
 }
 
 void left(Ctx &c, Expr *const *a, size_t, Value &out)
 {
     const QString s = a[0]->evalStr(c);
     const qint64 n = a[1]->evalInt(c);
-    setStr(out, n <= 0 ? QString(u""_s) : s.left(qsizetype(std::min<qint64>(n, s.size()))));
+    setStr(c, out, n <= 0 ? QString(u""_s) : s.left(qsizetype(std::min<qint64>(n, s.size()))));
 }
 
 void right(Ctx &c, Expr *const *a, size_t, Value &out)
 {
     const QString s = a[0]->evalStr(c);
     const qint64 n = a[1]->evalInt(c);
-    setStr(out, n <= 0 ? QString(u""_s) : s.right(qsizetype(std::min<qint64>(n, s.size()))));
+    setStr(c, out, n <= 0 ? QString(u""_s) : s.right(qsizetype(std::min<qint64>(n, s.size()))));
 }
 
 void getType(Ctx &c, Expr *const *a, size_t, Value &out)
@@ -423,7 +426,7 @@ void raiseException(Ctx &c, Expr *const *a, size_t, Value &)
 
 void exceptionParam(Ctx &c, Expr *const *, size_t, Value &out)
 {
-    setStr(out, c.exceptions.empty() ? QString() : c.exceptions.back().message);
+    setStr(c, out, c.exceptions.empty() ? QString() : c.exceptions.back().message);
 }
 
 void exceptionType(Ctx &c, Expr *const *, size_t, Value &out)
@@ -434,7 +437,7 @@ void exceptionType(Ctx &c, Expr *const *, size_t, Value &out)
 void exceptionToString(Ctx &c, Expr *const *a, size_t, Value &out)
 {
     a[0]->evalInt(c);
-    setStr(out, a[1]->evalStr(c));
+    setStr(c, out, a[1]->evalStr(c));
 }
 
 void varIsEmpty(Ctx &c, Expr *const *a, size_t, Value &out)

@@ -6,6 +6,20 @@ using namespace Qt::StringLiterals;
 
 namespace vellumix::script {
 
+IndexD::IndexD(Type *t, Expr *b, Expr *i, qint64 low, bool dyn)
+    : base(b), index(i), lo(low), dynamic(dyn), baseIsDesig(dynamic_cast<Desig *>(b) != nullptr)
+{
+    type = t;
+    depth = std::max(b->depth, i->depth) + 1;
+    if (auto *l = dynamic_cast<LocalD *>(b)) {
+        slotKind = 1;
+        slot = l->slot;
+    } else if (auto *g = dynamic_cast<GlobalD *>(b)) {
+        slotKind = 2;
+        slot = g->slot;
+    }
+}
+
 void raiseIndex()
 {
     raiseError(u"Index out of bounds"_s);
@@ -270,6 +284,7 @@ Flow TryExceptS::exec(Ctx &c)
             throw;
         caught = e;
     }
+    chargeSteps(c, kExceptionSteps);
     c.depth = depth;
     ExceptionScope scope(c, caught);
     if (!hasHandlers)
@@ -298,6 +313,7 @@ Flow TryFinallyS::exec(Ctx &c)
         if (e.fatal)
             throw;
         ScriptError copy = e;
+        chargeSteps(c, kExceptionSteps);
         const Flow g = fin->exec(c);
         if (g != Flow::Normal)
             return g; // Exit/Break inside finally swallows the exception, as in Delphi

@@ -117,12 +117,7 @@ struct IndexD final : Desig
     qint64 lo;
     bool dynamic;
     bool baseIsDesig;
-    IndexD(Type *t, Expr *b, Expr *i, qint64 low, bool dyn)
-        : base(b), index(i), lo(low), dynamic(dyn), baseIsDesig(dynamic_cast<Desig *>(b) != nullptr)
-    {
-        type = t;
-        depth = std::max(b->depth, i->depth) + 1;
-    }
+    IndexD(Type *t, Expr *b, Expr *i, qint64 low, bool dyn);
     size_t position(qint64 i, const Aggregate *a) const
     {
         const qint64 p = subW(i, lo);
@@ -130,12 +125,23 @@ struct IndexD final : Desig
             raiseIndex();
         return size_t(p);
     }
+    // A base that is a variable of the current frame or a global is read without a virtual call.
+    int slotKind = 0; // 1: local, 2: global
+    int slot = 0;
+    Value *baseCell(Ctx &c)
+    {
+        if (slotKind == 1)
+            return &c.frame[slot];
+        if (slotKind == 2)
+            return &c.globals[slot];
+        Aggregate *outer;
+        return static_cast<Desig *>(base)->ref(c, &outer);
+    }
     Value *ref(Ctx &c, Aggregate **h) override
     {
         const qint64 i = index->evalInt(c);
-        Aggregate *outer;
-        Value *b = static_cast<Desig *>(base)->ref(c, &outer);
-        Aggregate *a = uniqueAgg(*b);
+        Value *b = baseCell(c);
+        Aggregate *a = b->agg->refs > 1 ? uniqueAgg(*b) : b->agg;
         *h = a;
         return &a->items[position(i, a)];
     }
@@ -143,6 +149,10 @@ struct IndexD final : Desig
     const Value *peek(Ctx &c) override
     {
         const qint64 i = index->evalInt(c);
+        if (slotKind) {
+            const Value *b = slotKind == 1 ? &c.frame[slot] : &c.globals[slot];
+            return &b->agg->items[position(i, b->agg)];
+        }
         if (baseIsDesig) {
             const Value *b = static_cast<Desig *>(base)->peek(c);
             return &b->agg->items[position(i, b->agg)];
@@ -298,6 +308,44 @@ enum class BinOp : quint8
     Ge
 };
 
+template <BinOp Op> inline qint64 intOp(qint64 x, qint64 y)
+{
+    if constexpr (Op == BinOp::Add)
+        return addW(x, y);
+    else if constexpr (Op == BinOp::Sub)
+        return subW(x, y);
+    else if constexpr (Op == BinOp::Mul)
+        return mulW(x, y);
+    else if constexpr (Op == BinOp::Div || Op == BinOp::Mod) {
+        if (y == 0)
+            raiseDivZero();
+        if (y == -1)
+            return Op == BinOp::Div ? subW(0, x) : 0;
+        return Op == BinOp::Div ? x / y : x % y;
+    } else if constexpr (Op == BinOp::And)
+        return x & y;
+    else if constexpr (Op == BinOp::Or)
+        return x | y;
+    else if constexpr (Op == BinOp::Xor)
+        return x ^ y;
+    else if constexpr (Op == BinOp::Shl)
+        return qint64(quint64(x) << (y & 63));
+    else if constexpr (Op == BinOp::Shr)
+        return qint64(quint64(x) >> (y & 63));
+    else if constexpr (Op == BinOp::Eq)
+        return x == y;
+    else if constexpr (Op == BinOp::Ne)
+        return x != y;
+    else if constexpr (Op == BinOp::Lt)
+        return x < y;
+    else if constexpr (Op == BinOp::Le)
+        return x <= y;
+    else if constexpr (Op == BinOp::Gt)
+        return x > y;
+    else
+        return x >= y;
+}
+
 template <BinOp Op> struct IntBinE final : Expr
 {
     Expr *l, *r;
@@ -306,44 +354,20 @@ template <BinOp Op> struct IntBinE final : Expr
         type = t;
         depth = std::max(a->depth, b->depth) + 1;
     }
-    qint64 evalInt(Ctx &c) override
+    qint64 evalInt(Ctx &c) override { return intOp<Op>(l->evalInt(c), r->evalInt(c)); }
+};
+
+// The same with a constant right operand, the common "i + 1", "n mod 3", "x = 0".
+template <BinOp Op> struct IntBinKE final : Expr
+{
+    Expr *l;
+    qint64 k;
+    IntBinKE(Type *t, Expr *a, qint64 v) : l(a), k(v)
     {
-        const qint64 x = l->evalInt(c), y = r->evalInt(c);
-        if constexpr (Op == BinOp::Add)
-            return addW(x, y);
-        else if constexpr (Op == BinOp::Sub)
-            return subW(x, y);
-        else if constexpr (Op == BinOp::Mul)
-            return mulW(x, y);
-        else if constexpr (Op == BinOp::Div || Op == BinOp::Mod) {
-            if (y == 0)
-                raiseDivZero();
-            if (y == -1)
-                return Op == BinOp::Div ? subW(0, x) : 0;
-            return Op == BinOp::Div ? x / y : x % y;
-        } else if constexpr (Op == BinOp::And)
-            return x & y;
-        else if constexpr (Op == BinOp::Or)
-            return x | y;
-        else if constexpr (Op == BinOp::Xor)
-            return x ^ y;
-        else if constexpr (Op == BinOp::Shl)
-            return qint64(quint64(x) << (y & 63));
-        else if constexpr (Op == BinOp::Shr)
-            return qint64(quint64(x) >> (y & 63));
-        else if constexpr (Op == BinOp::Eq)
-            return x == y;
-        else if constexpr (Op == BinOp::Ne)
-            return x != y;
-        else if constexpr (Op == BinOp::Lt)
-            return x < y;
-        else if constexpr (Op == BinOp::Le)
-            return x <= y;
-        else if constexpr (Op == BinOp::Gt)
-            return x > y;
-        else
-            return x >= y;
+        type = t;
+        depth = a->depth + 1;
     }
+    qint64 evalInt(Ctx &c) override { return intOp<Op>(l->evalInt(c), k); }
 };
 
 template <BinOp Op> struct RealBinE final : Expr
@@ -854,6 +878,8 @@ struct ForS final : Stmt
     ForS(Desig *v, Expr *f, Expr *t, bool d, IntRep r, bool w, Stmt *b)
         : var(v), from(f), to(t), down(d), rep(r), wrap(w), body(b)
     {}
+    int slotKind = 0; // 1: a local, 2: a global counter, written without a virtual call
+    int slot = 0;
     Flow exec(Ctx &c) override
     {
         const qint64 a = from->evalInt(c);
@@ -863,8 +889,16 @@ struct ForS final : Stmt
         qint64 i = a;
         while (true) {
             chargeSteps(c, 1);
-            Aggregate *h;
-            var->ref(c, &h)->i = wrap ? wrapInt(i, rep) : i;
+            Value *cell;
+            if (slotKind == 1) {
+                cell = &c.frame[slot];
+            } else if (slotKind == 2) {
+                cell = &c.globals[slot];
+            } else {
+                Aggregate *h;
+                cell = var->ref(c, &h);
+            }
+            cell->i = wrap ? wrapInt(i, rep) : i;
             if (body) {
                 const Flow f = body->exec(c);
                 if (f == Flow::Break)

@@ -116,6 +116,15 @@ inline void chargeSteps(Ctx &c, qint64 n)
         raiseBudget();
 }
 
+// Work on long texts costs steps by length, and a caught exception costs as much as the
+// unwinding takes, so the budget keeps measuring time.
+inline void chargeText(Ctx &c, qsizetype n)
+{
+    if (n > 256)
+        chargeSteps(c, n >> 4);
+}
+constexpr qint64 kExceptionSteps = 1000;
+
 struct Node
 {
     virtual ~Node() = default;

@@ -24,7 +24,7 @@ class ScriptEngine final
 public:
     // Defaults stop a runaway script within about a second.
     static constexpr qint64 kDefaultStepBudget = 200'000'000;
-    static constexpr int kDefaultMaxDepth = 2000;
+    static constexpr int kDefaultMaxDepth = 5000;
 
     ScriptEngine();
     ~ScriptEngine();
