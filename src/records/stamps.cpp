@@ -43,9 +43,10 @@ double julianDate(const QDate &date)
 
 QString julianText(double julianDate, const QLocale &locale)
 {
-    QLocale l = locale;
-    l.setNumberOptions(l.numberOptions() | QLocale::OmitGroupSeparator);
-    return l.toString(julianDate, 'g', 15);
+    // Digits stay ASCII whatever the locale writes; only the decimal separator is the user's.
+    QString text = QString::number(julianDate, 'g', 15);
+    text.replace(u'.', locale.decimalPoint());
+    return text;
 }
 
 QString dataAgeText(const QDate &day, const QLocale &locale)
@@ -60,8 +61,15 @@ QString dataAgeText(const QLocale &locale)
 
 std::optional<QDate> dateFromDataAge(const QString &text, const QLocale &locale)
 {
+    QString number = text.trimmed();
+    const QString separator = locale.decimalPoint();
+    if (separator != u"."_s) {
+        if (number.contains(u'.'))
+            return std::nullopt;
+        number.replace(separator, u"."_s);
+    }
     bool ok = false;
-    const double jd = locale.toDouble(text.trimmed(), &ok);
+    const double jd = QLocale::c().toDouble(number, &ok);
     if (!ok || !std::isfinite(jd) || std::fabs(jd) > 1e9)
         return std::nullopt;
     const QDate date = QDate::fromJulianDay(qint64(std::floor(jd + 0.5)));

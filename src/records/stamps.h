@@ -28,8 +28,8 @@ double julianDate(const QDateTime &moment);
 // A calendar date at midnight: its fraction is one half.
 double julianDate(const QDate &date);
 
-// The number as the parameter holds it: up to 15 significant digits, the locale's decimal
-// separator, no digit grouping.
+// The number as the parameter holds it: up to 15 significant digits in ASCII, the locale's
+// decimal separator, no digit grouping.
 QString julianText(double julianDate, const QLocale &locale);
 // "DataAge" for a day (at midnight), and for today.
 QString dataAgeText(const QDate &day, const QLocale &locale);

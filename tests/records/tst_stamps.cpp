@@ -90,6 +90,9 @@ private Q_SLOTS:
         QTest::newRow("comma, German") << QLocale(QLocale::German, QLocale::Germany) << u"2451544,5"_s;
         QTest::newRow("point, English") << QLocale(QLocale::English, QLocale::UnitedStates) << u"2451544.5"_s;
         QTest::newRow("point, C") << QLocale::c() << u"2451544.5"_s;
+        QTest::newRow("Arabic separator, ASCII digits")
+            << QLocale(QLocale::Arabic, QLocale::Egypt)
+            << u"2451544"_s + QLocale(QLocale::Arabic, QLocale::Egypt).decimalPoint() + u"5"_s;
     }
 
     void dataAgeText()
@@ -116,6 +119,7 @@ private Q_SLOTS:
         QTest::newRow("empty") << QString() << QDate();
         QTest::newRow("text") << u"вчера"_s << QDate();
         QTest::newRow("absurd") << u"1e300"_s << QDate();
+        QTest::newRow("grouped digits") << u"2 460 384,5"_s << QDate();
     }
 
     void dateFromDataAge()
