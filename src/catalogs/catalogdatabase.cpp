@@ -32,8 +32,10 @@ bool hasField(const FieldDefs &fields, const QString &name)
 
 } // namespace
 
+// One connection per catalog, used from one thread: without SQLite's per-call mutex, loading the
+// master table reads its cells noticeably faster.
 CatalogDatabase::CatalogDatabase(const QString &path, int flags)
-    : m_path(path), m_db(nativePath(path), flags, 5000)
+    : m_path(path), m_db(nativePath(path), flags | SQLite::OPEN_NOMUTEX, 5000)
 {}
 
 CatalogDatabase::~CatalogDatabase() = default;
