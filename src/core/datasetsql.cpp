@@ -472,7 +472,10 @@ void bindColumnValue(sqlite3_stmt *stmt, int index, const DatasetColumn &column,
     case DatasetColumn::Storage::Text: {
         // The column's buffer does not change while the statement runs: SQLite reads it in place.
         const QStringView t = column.textView(row);
-        sqlite3_bind_text16(stmt, index, t.utf16(), static_cast<int>(t.size() * 2), SQLITE_STATIC);
+        if (t.isEmpty()) // an empty buffer has no address, and a null pointer would bind NULL
+            sqlite3_bind_text(stmt, index, "", 0, SQLITE_STATIC);
+        else
+            sqlite3_bind_text16(stmt, index, t.utf16(), static_cast<int>(t.size() * 2), SQLITE_STATIC);
         return;
     }
     case DatasetColumn::Storage::Other:

@@ -76,6 +76,7 @@ private Q_SLOTS:
     void roundTripEveryKind();
     void storageForms_data();
     void storageForms();
+    void emptyTextIsNotNull();
     void saveWritesOnlyChanges();
     void saveWithoutChangesWritesNothing();
     void fileMatchesMemoryAfterMixedEdits();
@@ -182,6 +183,24 @@ void TestMemoryDataset::storageForms()
     const QString col = quoteIdentifier(field);
     QCOMPARE(text(*db, u"SELECT typeof(" % col % u") FROM tblCurrent"), type);
     QCOMPARE(text(*db, u"SELECT " % col % u" FROM tblCurrent"), value);
+}
+
+void TestMemoryDataset::emptyTextIsNotNull()
+{
+    // The only text of its column is empty: still an empty text in the file, not NULL.
+    auto db = openDb(m_path);
+    MemoryDataset ds;
+    ds.setFieldDefs(
+        {systemfields::id(), {u"Name"_s, FieldKind::Text, 512}, {u"Notes"_s, FieldKind::Memo, 0}});
+    QVERIFY(ds.append());
+    ds.setValue(u"Name"_s, u""_s);
+    QVERIFY(ds.post());
+    ds.save(*db);
+    QCOMPARE(text(*db, u"SELECT typeof(Name) || '/' || typeof(Notes) FROM tblCurrent"_s), u"text/null"_s);
+    MemoryDataset back;
+    back.load(*db);
+    QCOMPARE(back.valueAt(0, u"Name"_s), QVariant(u""_s));
+    QVERIFY(!back.valueAt(0, u"Notes"_s).isValid());
 }
 
 void TestMemoryDataset::saveWritesOnlyChanges()
