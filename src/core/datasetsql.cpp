@@ -26,33 +26,6 @@ QString columnText(sqlite3_stmt *stmt, int c)
     return QString::fromUtf8(p, sqlite3_column_bytes(stmt, c));
 }
 
-// Savepoint that rolls back unless released; nests inside a caller's transaction.
-class SavepointGuard final
-{
-    Q_DISABLE_COPY_MOVE(SavepointGuard)
-public:
-    explicit SavepointGuard(SQLite::Database &db) : m_db(db) { m_db.exec("SAVEPOINT vellumix_restructure"); }
-    ~SavepointGuard()
-    {
-        if (m_open) {
-            try {
-                m_db.exec("ROLLBACK TO vellumix_restructure");
-                m_db.exec("RELEASE vellumix_restructure");
-            } catch (...) {
-            }
-        }
-    }
-    void release()
-    {
-        m_db.exec("RELEASE vellumix_restructure");
-        m_open = false;
-    }
-
-private:
-    SQLite::Database &m_db;
-    bool m_open = true;
-};
-
 // "yyyy-MM-dd" for a Julian day, without going through QDate::toString.
 QByteArray isoDate(qint64 julianDay)
 {
@@ -259,6 +232,28 @@ std::vector<DatasetColumn> readRows(SQLite::Database &db, const QString &table, 
     }
     check(db, rc);
     return columns;
+}
+
+SavepointGuard::SavepointGuard(SQLite::Database &db) : m_db(db)
+{
+    m_db.exec("SAVEPOINT vellumix_step");
+}
+
+SavepointGuard::~SavepointGuard()
+{
+    if (!m_open)
+        return;
+    try {
+        m_db.exec("ROLLBACK TO vellumix_step");
+        m_db.exec("RELEASE vellumix_step");
+    } catch (...) {
+    }
+}
+
+void SavepointGuard::release()
+{
+    m_db.exec("RELEASE vellumix_step");
+    m_open = false;
 }
 
 void check(SQLite::Database &db, int rc)

@@ -61,6 +61,21 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
 };
 
+// A savepoint that rolls back unless released. Outside a transaction it is one; inside it nests,
+// so a step can be atomic whether or not its caller holds a transaction.
+class SavepointGuard final
+{
+    Q_DISABLE_COPY_MOVE(SavepointGuard)
+public:
+    explicit SavepointGuard(SQLite::Database &db);
+    ~SavepointGuard();
+    void release();
+
+private:
+    SQLite::Database &m_db;
+    bool m_open = true;
+};
+
 // Reads the rows of a table into one column store per field, in "ID" order (rowid order without
 // "ID"). With a link field, only rows whose link equals linkValue.
 std::vector<DatasetColumn> readRows(SQLite::Database &db, const QString &table, const FieldDefs &fields,

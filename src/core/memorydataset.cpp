@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -130,7 +131,13 @@ MemoryDataset::SaveResult MemoryDataset::save(SQLite::Database &db)
         throw DatasetError(u"Table " % tableName() % u" has no record key \"ID\"");
 
     SaveResult result;
-    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+    // One transaction; inside a caller's transaction a savepoint, so the save is still all or nothing.
+    std::optional<SQLite::Transaction> transaction;
+    std::optional<datasetsql::SavepointGuard> step;
+    if (sqlite3_get_autocommit(db.getHandle()))
+        transaction.emplace(db, SQLite::TransactionBehavior::IMMEDIATE);
+    else
+        step.emplace(db);
 
     // Structure first, so the rows below find their columns.
     if (!datasetsql::tableExists(db, tableName())) {
@@ -205,7 +212,10 @@ MemoryDataset::SaveResult MemoryDataset::save(SQLite::Database &db)
     }
     ins.reset();
     upd.reset();
-    transaction.commit();
+    if (transaction)
+        transaction->commit();
+    else
+        step->release();
 
     for (const int r : m_dirty)
         setRowFlags(r, Stored);

@@ -121,9 +121,9 @@ void TableDataset::addField(const FieldDef &def)
         throw DatasetError(u"Field \"" % def.name % u"\" exists already in " % tableName());
     m_statements.reset();
     {
-        SQLite::Transaction transaction(m_db, SQLite::TransactionBehavior::IMMEDIATE);
+        datasetsql::SavepointGuard step(m_db);
         datasetsql::addColumn(m_db, tableName(), def);
-        transaction.commit();
+        step.release();
     }
     Dataset::addField(def);
 }
@@ -139,9 +139,9 @@ void TableDataset::removeField(const QString &name)
         throw DatasetError(u"The record key \"ID\" cannot be removed"_s);
     m_statements.reset();
     {
-        SQLite::Transaction transaction(m_db, SQLite::TransactionBehavior::IMMEDIATE);
+        datasetsql::SavepointGuard step(m_db);
         datasetsql::dropColumn(m_db, tableName(), field(index).name);
-        transaction.commit();
+        step.release();
     }
     Dataset::removeField(name);
 }

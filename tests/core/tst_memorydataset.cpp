@@ -83,6 +83,8 @@ private Q_SLOTS:
     void isoDatesAtEdges_data();
     void isoDatesAtEdges();
     void failedSaveKeepsChangesPending();
+    void saveInsideCallersTransaction_data();
+    void saveInsideCallersTransaction();
     void saveRefusesAnotherDatabase();
     void saveRefusesUnloadedTableOverExisting();
     void restructureSurvivesSave_data();
@@ -408,6 +410,33 @@ void TestMemoryDataset::failedSaveKeepsChangesPending()
     QCOMPARE(r.inserted, 1);
     QCOMPARE(text(*db, u"SELECT Name FROM tblCurrent WHERE ID = 1"_s), u"first change"_s);
     QCOMPARE(scalar(*db, u"SELECT count(*) FROM tblCurrent"_s), 11);
+}
+
+void TestMemoryDataset::saveInsideCallersTransaction_data()
+{
+    QTest::addColumn<bool>("commit");
+    QTest::newRow("caller commits") << true;
+    QTest::newRow("caller rolls back") << false;
+}
+
+void TestMemoryDataset::saveInsideCallersTransaction()
+{
+    QFETCH(bool, commit);
+    auto db = openDb(m_path);
+    makeTable(*db, 5);
+    MemoryDataset ds;
+    ds.load(*db);
+    ds.addField({u"Colour"_s, FieldKind::Text, 0});
+    QVERIFY(ds.first());
+    QVERIFY(ds.edit());
+    ds.setValue(u"Colour"_s, u"синий"_s);
+    QVERIFY(ds.post());
+    db->exec("BEGIN");
+    QCOMPARE(ds.save(*db).updated, 1);
+    db->exec(commit ? "COMMIT" : "ROLLBACK");
+    QCOMPARE(datasetsql::tableFields(*db, u"tblCurrent"_s).size(), commit ? 4 : 3);
+    if (commit)
+        QCOMPARE(text(*db, u"SELECT Colour FROM tblCurrent WHERE ID = 1"_s), u"синий"_s);
 }
 
 void TestMemoryDataset::saveRefusesAnotherDatabase()

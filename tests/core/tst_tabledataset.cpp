@@ -191,6 +191,13 @@ void TestTableDataset::restructureInFile()
             scalar(*m_reader, u"SELECT count(*) FROM sqlite_master WHERE name = 'tblDetails_CurrentID'"_s),
             1);
     QCOMPARE(text(*m_reader, u"PRAGMA integrity_check"_s), u"ok"_s);
+    // Inside a caller's transaction the restructure goes with it.
+    m_db->exec("BEGIN");
+    ds.addField({u"Grade"_s, FieldKind::Integer, 0});
+    m_db->exec("ROLLBACK");
+    QCOMPARE(datasetsql::tableFields(*m_reader, u"tblDetails"_s).size(), 4);
+    ds.refresh();
+    QVERIFY(!ds.hasField(u"Grade"_s));
     // The dataset goes on writing with the new structure.
     QVERIFY(ds.append());
     ds.setValue(u"Colour"_s, u"белый"_s);
