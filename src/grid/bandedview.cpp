@@ -502,7 +502,7 @@ void BandedView::readColumn(const GridLayout::Section &s, GridColumn *c,
     }
 }
 
-void BandedView::saveLayout(GridLayout &layout, const LayoutNaming &naming) const
+void BandedView::saveLayout(GridLayout &layout, const LayoutNaming &naming, bool includeFilter) const
 {
     GridLayout::Section &v = layout.section(naming.viewSection(m_name));
     v.setValue(u"OptionsView.GroupByBox"_s, boolText(m_options.groupByBox));
@@ -524,8 +524,10 @@ void BandedView::saveLayout(GridLayout &layout, const LayoutNaming &naming) cons
         v.setValue(p + u"Width"_s, QString::number(m_bands[i].width));
         v.setValue(p + u"Visible"_s, boolText(m_bands[i].visible));
     }
-    v.setValue(u"Filter.Active"_s, boolText(m_filter.isActive()));
-    v.setValue(u"Filter.Criteria"_s, m_filter.toText());
+    if (includeFilter) {
+        v.setValue(u"Filter.Active"_s, boolText(m_filter.isActive()));
+        v.setValue(u"Filter.Criteria"_s, m_filter.toText());
+    }
     for (const auto &c : m_columns)
         writeColumn(layout.section(naming.columnSection(m_name, c->m_name)), c.get());
 }

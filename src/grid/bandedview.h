@@ -154,7 +154,8 @@ public:
     void beginUpdate();
     void endUpdate();
 
-    void saveLayout(GridLayout &layout, const LayoutNaming &naming = {}) const;
+    // includeFilter=false for layouts that keep no filter (the order views).
+    void saveLayout(GridLayout &layout, const LayoutNaming &naming = {}, bool includeFilter = true) const;
     // Restores settings of the columns that exist; creates and deletes none.
     void restoreLayout(const GridLayout &layout, const LayoutNaming &naming = {},
                        const LayoutRestoreOptions &options = {});

@@ -272,6 +272,14 @@ void TestBandedView::restoreWithoutBands()
     QCOMPARE(w->band(1).caption, u"Own"_s);
     w->restoreLayout(layout);
     QCOMPARE(w->band(1).caption, u"Saved"_s);
+    // A layout saved without its filter leaves the view's filter alone.
+    v->setFilter(*GridFilter::fromText(u"[tblCurrent_ID] = 1"_s));
+    GridLayout noFilter;
+    v->saveLayout(noFilter, {}, false);
+    QVERIFY(!noFilter.find(u"cxTableView"_s)->contains(u"Filter.Criteria"_s));
+    w->setFilter(*GridFilter::fromText(u"[tblCurrent_ID] = 2"_s));
+    w->restoreLayout(noFilter);
+    QCOMPARE(w->filter().toText(), u"[tblCurrent_ID] = 2"_s);
 }
 
 void TestBandedView::columnSettingsText()

@@ -816,6 +816,8 @@ int GridControl::focusedRow(const GridViewRef &view) const
 
 void GridControl::setFocusedRow(const GridViewRef &view, int row)
 {
+    if (m_rebuildPending)
+        rebuildMaster();
     ViewState *st = state(view);
     if (!st || !st->source || row < -1 || row >= st->source->rowCount())
         return;
@@ -854,6 +856,8 @@ void GridControl::focusCell(const GridViewRef &view, int row, GridColumn *column
 
 QList<int> GridControl::selectedDataRows(const GridViewRef &view) const
 {
+    if (m_rebuildPending)
+        const_cast<GridControl *>(this)->rebuildMaster();
     const ViewState *st = state(view);
     QList<int> out;
     if (!st || !st->source)
@@ -896,6 +900,8 @@ bool GridControl::isGroupSelected(const GridViewRef &view, int group) const
 
 void GridControl::selectRows(const GridViewRef &view, const QList<int> &rowList, bool add)
 {
+    if (m_rebuildPending)
+        rebuildMaster();
     ViewState *st = state(view);
     if (!st || !st->source)
         return;
@@ -912,6 +918,8 @@ void GridControl::selectRows(const GridViewRef &view, const QList<int> &rowList,
 
 void GridControl::selectGroup(const GridViewRef &view, int group, bool add)
 {
+    if (m_rebuildPending)
+        rebuildMaster();
     ViewState *st = state(view);
     if (!st || group < 0 || group >= int(st->rows.groups().size()))
         return;
@@ -983,6 +991,8 @@ void GridControl::clickSelect(const GridViewRef &view, int row, int group, Qt::K
 
 bool GridControl::isExpanded(int masterRow) const
 {
+    if (m_rebuildPending)
+        const_cast<GridControl *>(this)->rebuildMaster();
     if (!m_master->source || masterRow < 0 || masterRow >= m_master->source->rowCount())
         return false;
     return m_details.count(idKey(m_master->source->rowId(masterRow))) > 0;
@@ -990,6 +1000,8 @@ bool GridControl::isExpanded(int masterRow) const
 
 void GridControl::setExpanded(int masterRow, bool expanded)
 {
+    if (m_rebuildPending)
+        rebuildMaster();
     if (!hasDetailLevel() || !m_master->source || masterRow < 0 || masterRow >= m_master->source->rowCount())
         return;
     const QVariant id = m_master->source->rowId(masterRow);
@@ -1030,6 +1042,8 @@ void GridControl::setExpanded(int masterRow, bool expanded)
 
 void GridControl::expandAll()
 {
+    if (m_rebuildPending)
+        rebuildMaster();
     if (!hasDetailLevel() || !m_master->source)
         return;
     const int n = m_master->source->rowCount();
@@ -1072,6 +1086,8 @@ void GridControl::collapseAll()
 
 void GridControl::setGroupExpanded(const GridViewRef &view, int group, bool expanded)
 {
+    if (m_rebuildPending)
+        rebuildMaster();
     ViewState *st = state(view);
     if (!st)
         return;
@@ -1083,6 +1099,8 @@ void GridControl::setGroupExpanded(const GridViewRef &view, int group, bool expa
 
 void GridControl::setAllGroupsExpanded(const GridViewRef &view, bool expanded)
 {
+    if (m_rebuildPending)
+        rebuildMaster();
     ViewState *st = state(view);
     if (!st)
         return;
@@ -1094,6 +1112,8 @@ void GridControl::setAllGroupsExpanded(const GridViewRef &view, bool expanded)
 
 void GridControl::ensureVisible(const GridViewRef &view, int row)
 {
+    if (m_rebuildPending)
+        rebuildMaster();
     const int d = displayIndexOf(view, row);
     if (d < 0)
         return;
@@ -1102,19 +1122,30 @@ void GridControl::ensureVisible(const GridViewRef &view, int row)
         vs->setValue(d);
         return;
     }
-    // Scroll until the row's bottom is inside the body.
+    // Is the row's bottom inside the body already? Otherwise the first row is the one that
+    // leaves room for it at the bottom; both walks stay within one screen of rows.
     const int bodyH = bodyBottom() - bodyTop();
-    int first = vs->value();
-    while (first < d) {
-        int h = 0;
-        for (int i = first; i <= d; ++i)
-            h += rowHeight(displayRow(i));
-        if (h <= bodyH)
+    int h = 0;
+    bool inside = true;
+    for (int i = vs->value(); i <= d; ++i) {
+        h += rowHeight(displayRow(i));
+        if (h > bodyH) {
+            inside = false;
             break;
-        ++first;
+        }
     }
-    if (first != vs->value())
-        vs->setValue(qMin(first, vs->maximum() > first ? first : qMax(first, vs->maximum())));
+    if (inside)
+        return;
+    int first = d;
+    h = rowHeight(displayRow(d));
+    while (first > 0) {
+        const int above = rowHeight(displayRow(first - 1));
+        if (h + above > bodyH)
+            break;
+        h += above;
+        --first;
+    }
+    vs->setValue(qMin(first, vs->maximum()));
 }
 
 // ---------------------------------------------------------------- geometry queries
@@ -1156,6 +1187,8 @@ QRect GridControl::cellRect(const GridCellRef &cell) const
 
 QRect GridControl::headerRect(const GridViewRef &view, const GridColumn *column) const
 {
+    if (m_rebuildPending)
+        const_cast<GridControl *>(this)->rebuildMaster();
     const ViewState *st = state(view);
     if (!st)
         return {};
@@ -1195,6 +1228,8 @@ QRect GridControl::headerRect(const GridViewRef &view, const GridColumn *column)
 
 QRect GridControl::groupRowRect(const GridViewRef &view, int group) const
 {
+    if (m_rebuildPending)
+        const_cast<GridControl *>(this)->rebuildMaster();
     const int first = verticalScrollBar()->value();
     int y = bodyTop();
     const Detail *det = detailFor(view);
@@ -1997,6 +2032,8 @@ GridControl::Hit GridControl::hitTest(const QPoint &pos) const
 
 void GridControl::mousePressEvent(QMouseEvent *event)
 {
+    if (m_rebuildPending)
+        rebuildMaster();
     setFocus(Qt::MouseFocusReason);
     const QPoint pos = event->position().toPoint();
     const Hit h = hitTest(pos);
@@ -2170,6 +2207,8 @@ void GridControl::mouseReleaseEvent(QMouseEvent *event)
 
 void GridControl::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    if (m_rebuildPending)
+        rebuildMaster();
     const QPoint pos = event->position().toPoint();
     const Hit h = hitTest(pos);
     if (event->button() != Qt::LeftButton)
@@ -2377,6 +2416,8 @@ void GridControl::moveFocus(int delta, bool extend)
 
 void GridControl::keyPressEvent(QKeyEvent *event)
 {
+    if (m_rebuildPending)
+        rebuildMaster();
     const GridViewRef view = focusedView();
     ViewState *st = state(view);
     const int page = qMax(1, verticalScrollBar()->pageStep() - 1);
@@ -2544,6 +2585,8 @@ bool GridControl::canEdit(const GridCellRef &cell) const
 
 bool GridControl::startEdit(const GridCellRef &cell, const QString &initialText)
 {
+    if (m_rebuildPending)
+        rebuildMaster();
     if (m_editor)
         commitEdit();
     if (!canEdit(cell))
@@ -2765,6 +2808,8 @@ void GridControl::dragEnterEvent(QDragEnterEvent *event)
 
 void GridControl::dragMoveEvent(QDragMoveEvent *event)
 {
+    if (m_rebuildPending)
+        rebuildMaster();
     const QPoint pos = event->position().toPoint();
     const Hit h = hitTest(pos);
     const QMimeData *m = event->mimeData();
@@ -2814,6 +2859,8 @@ void GridControl::dragLeaveEvent(QDragLeaveEvent *)
 
 void GridControl::dropEvent(QDropEvent *event)
 {
+    if (m_rebuildPending)
+        rebuildMaster();
     m_dropIndicatorRow = -1;
     viewport()->update();
     const QPoint pos = event->position().toPoint();

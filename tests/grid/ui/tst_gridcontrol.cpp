@@ -123,6 +123,7 @@ private Q_SLOTS:
     void groupSelectionGivesItsRows();
     void detailFocusAndSelection();
     void headerClickSorts();
+    void keyboardReachesTheEnd();
     void headerDragGroupsAndUngroups();
     void headerDragMovesColumn();
     void textAndFileDropsOnCells();
@@ -383,6 +384,32 @@ void TestGridControl::detailFocusAndSelection()
     QTest::keyClick(&g.grid, Qt::Key_Up);
     QCOMPARE(g.grid.focusedRow(d), 1);
     QVERIFY(g.grid.focusedView() == d);
+}
+
+void TestGridControl::keyboardReachesTheEnd()
+{
+    Grid g;
+    std::vector<QVariantList> rows;
+    for (int i = 0; i < 5000; ++i)
+        rows.push_back(QVariantList{i + 1, QString(u"row "_s + QString::number(i)), u"k"_s, double(i), false});
+    g.source->setRows(std::move(rows));
+    g.grid.setFocus();
+    g.grid.setFocusedRow({}, 0);
+    QTest::keyClick(&g.grid, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(g.grid.focusedRow(), 4999);
+    QVERIFY(!g.grid.cellRect(g.cell(4999, u"Name"_s)).isEmpty());
+    QVERIFY(g.grid.cellRect(g.cell(0, u"Name"_s)).isEmpty());
+    QTest::keyClick(&g.grid, Qt::Key_PageUp);
+    QVERIFY(g.grid.focusedRow() < 4999 - 5);
+    QVERIFY(!g.grid.cellRect(g.cell(g.grid.focusedRow(), u"Name"_s)).isEmpty());
+    QTest::keyClick(&g.grid, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(g.grid.focusedRow(), 0);
+    QVERIFY(!g.grid.cellRect(g.cell(0, u"Name"_s)).isEmpty());
+    // Incremental search on a read-only column jumps to the first match.
+    g.col(u"Name"_s)->setEditable(false);
+    g.grid.setFocusedColumn(g.col(u"Name"_s));
+    QTest::keyClicks(&g.grid, u"row 42"_s);
+    QCOMPARE(g.grid.focusedRow(), 42);
 }
 
 void TestGridControl::headerClickSorts()
