@@ -1,6 +1,7 @@
 // grid-demo: a catalog-like table with bands, a grouping and expanded detail rows, to see the
 // grid as a user does. "--rows N" sets the number of master rows; "--shot FILE" saves a
-// screenshot of the window and exits.
+// screenshot of the window and exits; "--sheet NAME" applies a style sheet, "--filter TEXT" a filter,
+// "--notes" shows a second band row.
 #include "grid/memorygridsource.h"
 #include "grid/ui/gridcontrol.h"
 
@@ -36,13 +37,21 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     int rowsWanted = 60;
     QString shot;
+    QString style;
+    QString filter;
+    bool notes = false;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == u"--rows"_s)
             rowsWanted = args[i + 1].toInt();
         if (args[i] == u"--shot"_s)
             shot = args[i + 1];
+        if (args[i] == u"--sheet"_s)
+            style = args[i + 1];
+        if (args[i] == u"--filter"_s)
+            filter = args[i + 1];
     }
+    notes = args.contains(u"--notes"_s);
 
     const QStringList fields{u"ID"_s,   u"Name"_s,    u"Category"_s, u"Supplier"_s, u"Price"_s,
                              u"Cost"_s, u"Arrived"_s, u"InStock"_s,  u"Status"_s,   u"Notes"_s};
@@ -112,7 +121,20 @@ int main(int argc, char **argv)
     v->moveColumn(supplier, supply, 0, 0);
     v->moveColumn(arrived, supply, 0, 1);
     v->moveColumn(stock, supply, 0, 2);
-    add(u"Notes"_s, u"Примечание"_s, 200)->setVisible(false);
+    GridColumn *noteColumn = add(u"Notes"_s, u"Примечание"_s, 200);
+    noteColumn->setVisible(notes);
+    if (notes)
+        v->moveColumn(noteColumn, supply, 1, 0); // a second band row under the supply columns
+    for (const GridStyleSheet &sheet : GridStyleSheet::predefined()) {
+        if (sheet.caption() == style) {
+            v->setStyleSheet(sheet);
+            grid->detailView()->setStyleSheet(sheet);
+        }
+    }
+    if (!filter.isEmpty()) {
+        if (auto f = GridFilter::fromText(filter))
+            v->setFilter(*f);
+    }
     v->setGroupSummaries({GridSummaryItem{u"tblCurrent_ID"_s, SummaryKind::Count, u"Всего 0"_s}});
     v->setFooterSummaries({GridSummaryItem{u"tblCurrent_ID"_s, SummaryKind::Count, u"0"_s},
                            GridSummaryItem{u"tblCurrent_Price"_s, SummaryKind::Sum, u",0.00"_s}});

@@ -172,7 +172,8 @@ struct GridControl::Hit
         GroupRow,
         GroupExpander,
         RowEmpty,
-        Footer
+        Footer,
+        FilterBar
     };
     Area area = Area::None;
     GridViewRef view;
@@ -554,10 +555,25 @@ int GridControl::bodyTop() const
            headerBlockHeight(*m_masterDef, *m_masterGeom);
 }
 
+int GridControl::footerHeight() const
+{
+    return m_masterDef->options().footer ? m_masterGeom->lineHeight + 6 : 0;
+}
+
+int GridControl::filterBarHeight() const
+{
+    return m_masterDef->filter().isEmpty() ? 0 : m_masterGeom->lineHeight + 6;
+}
+
 int GridControl::bodyBottom() const
 {
-    const int footer = m_masterDef->options().footer ? m_masterGeom->lineHeight + 6 : 0;
-    return viewport()->height() - footer;
+    return viewport()->height() - footerHeight() - filterBarHeight();
+}
+
+QRect GridControl::filterBarRect() const
+{
+    const int h = filterBarHeight();
+    return h > 0 ? QRect(0, bodyBottom(), viewport()->width(), h) : QRect();
 }
 
 const GridControl::Geometry &GridControl::geometryOf(const ViewState &st) const
@@ -1466,8 +1482,10 @@ void GridControl::paintEvent(QPaintEvent *)
         }
         p.restore();
     }
+    if (filterBarHeight() > 0)
+        paintFilterBar(p, filterBarRect());
     if (m_masterDef->options().footer)
-        paintFooter(p, QRect(0, bodyBottom(), all.width(), all.height() - bodyBottom()));
+        paintFooter(p, QRect(0, all.height() - footerHeight(), all.width(), footerHeight()));
 
     // A header being dragged follows the mouse.
     if (m_gesture == Gesture::HeaderDrag && m_gestureColumn) {
@@ -1765,6 +1783,9 @@ void GridControl::paintCell(QPainter &p, const ViewState &st, const GridColumn *
         int lines = tr.height() / fm.lineSpacing();
         if (maxLines > 0)
             lines = qMin(lines, maxLines);
+        // Text shorter than the cell sits in its middle, like the one-line cells beside it.
+        const QRect needed = fm.boundingRect(QRect(0, 0, tr.width(), 100000), Qt::TextWordWrap, text);
+        lines = qMin(lines, qMax(1, (needed.height() + fm.lineSpacing() - 1) / fm.lineSpacing()));
         QRect clip(tr.left(), tr.top(), tr.width(), lines * fm.lineSpacing());
         if ((col->alignment() & Qt::AlignVCenter) && clip.height() < tr.height())
             clip.moveTop(tr.top() + (tr.height() - clip.height()) / 2);
@@ -1863,6 +1884,30 @@ void GridControl::paintFooter(QPainter &p, const QRect &rect)
     }
 }
 
+void GridControl::paintFilterBar(QPainter &p, const QRect &rect)
+{
+    const Look lk = look(*m_masterDef, GridStyleRole::FilterBox, palette(), font());
+    p.fillRect(rect, lk.bg);
+    p.setPen(headerLineColor);
+    p.drawLine(rect.topLeft(), rect.topRight());
+    const GridFilter &f = m_masterDef->filter();
+    drawCheck(p, QRect(rect.left() + 4, rect.top(), 16, rect.height()), Qt::AlignCenter, f.isActive(), true);
+    const QFontMetrics fm(lk.font);
+    const QString clear = u"Очистить"_s;
+    const int cw = fm.horizontalAdvance(clear) + 16;
+    p.setFont(lk.font);
+    p.setPen(QColor(0x1F, 0x5F, 0xA8));
+    p.drawText(QRect(rect.right() - cw, rect.top(), cw, rect.height()), Qt::AlignCenter, clear);
+    // Captions read better than component names in the bar.
+    QString text = f.toText();
+    for (const GridColumn *c : m_masterDef->columns())
+        text.replace(u'[' + c->name() + u']',
+                     u'[' + (c->caption().isEmpty() ? c->fieldName() : c->caption()) + u']');
+    p.setPen(f.isActive() ? lk.fg : QColor(0x8A, 0x93, 0x9E));
+    const QRect tr(rect.left() + 26, rect.top(), rect.width() - 26 - cw - 8, rect.height());
+    p.drawText(tr, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(text, Qt::ElideRight, tr.width()));
+}
+
 // ---------------------------------------------------------------- hit testing
 
 GridControl::Hit GridControl::hitTest(const QPoint &pos) const
@@ -1921,6 +1966,11 @@ GridControl::Hit GridControl::hitTest(const QPoint &pos) const
     };
     if (headerHit(*m_master, *m_masterGeom, masterLeft() + levelIndent(*m_master) - hs, top, {}))
         return h;
+    if (filterBarHeight() > 0 && filterBarRect().contains(pos)) {
+        h.area = Hit::Area::FilterBar;
+        h.rect = filterBarRect();
+        return h;
+    }
     if (m_masterDef->options().footer && pos.y() >= bodyBottom()) {
         h.area = Hit::Area::Footer;
         return h;
@@ -2052,6 +2102,19 @@ void GridControl::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     switch (h.area) {
+    case Hit::Area::FilterBar: {
+        const QFontMetrics fm(font());
+        const int cw = fm.horizontalAdvance(u"Очистить"_s) + 16;
+        GridFilter f = m_masterDef->filter();
+        if (pos.x() < h.rect.left() + 24) {
+            f.setActive(!f.isActive());
+            m_masterDef->setFilter(f);
+        } else if (pos.x() > h.rect.right() - cw) {
+            f.clear();
+            m_masterDef->setFilter(f);
+        }
+        break;
+    }
     case Hit::Area::ColumnResize:
         m_gesture = Gesture::Resize;
         m_gestureColumn = h.column;

@@ -152,6 +152,9 @@ public:
     QRect groupRowRect(const GridViewRef &view, int group) const;
     QRect expanderRect(int masterRow) const;
     QRect groupBoxRect() const;
+    // The filter bar under the rows while the master view has a filter: its check box turns the
+    // filter on and off, "Очистить" removes it.
+    QRect filterBarRect() const;
     int displayRowCount() const;
     // Scrolls so the row is visible.
     void ensureVisible(const GridViewRef &view, int row);
@@ -246,6 +249,9 @@ private:
                        bool selected, bool focused);
     void paintGroupBox(QPainter &p, const QRect &rect);
     void paintFooter(QPainter &p, const QRect &rect);
+    void paintFilterBar(QPainter &p, const QRect &rect);
+    int filterBarHeight() const;
+    int footerHeight() const;
     void paintIndicator(QPainter &p, const QRect &rect, bool focused, bool editing);
 
     void focusCell(const GridViewRef &view, int row, GridColumn *column);

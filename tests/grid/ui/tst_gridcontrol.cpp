@@ -123,6 +123,7 @@ private Q_SLOTS:
     void groupSelectionGivesItsRows();
     void detailFocusAndSelection();
     void headerClickSorts();
+    void filterBarTogglesAndClears();
     void keyboardReachesTheEnd();
     void headerDragGroupsAndUngroups();
     void headerDragMovesColumn();
@@ -391,7 +392,8 @@ void TestGridControl::keyboardReachesTheEnd()
     Grid g;
     std::vector<QVariantList> rows;
     for (int i = 0; i < 5000; ++i)
-        rows.push_back(QVariantList{i + 1, QString(u"row "_s + QString::number(i)), u"k"_s, double(i), false});
+        rows.push_back(
+            QVariantList{i + 1, QString(u"row "_s + QString::number(i)), u"k"_s, double(i), false});
     g.source->setRows(std::move(rows));
     g.grid.setFocus();
     g.grid.setFocusedRow({}, 0);
@@ -410,6 +412,25 @@ void TestGridControl::keyboardReachesTheEnd()
     g.grid.setFocusedColumn(g.col(u"Name"_s));
     QTest::keyClicks(&g.grid, u"row 42"_s);
     QCOMPARE(g.grid.focusedRow(), 42);
+}
+
+void TestGridControl::filterBarTogglesAndClears()
+{
+    Grid g;
+    QVERIFY(g.grid.filterBarRect().isEmpty());
+    g.grid.masterView()->setFilter(*GridFilter::fromText(u"[tblCurrent_Kind] = 'decor'"_s));
+    QCOMPARE(g.grid.displayRowCount(), 2);
+    const QRect bar = g.grid.filterBarRect();
+    QVERIFY(!bar.isEmpty());
+    QTest::mouseClick(g.vp(), Qt::LeftButton, {}, QPoint(bar.left() + 12, bar.center().y()));
+    QVERIFY(!g.grid.masterView()->filter().isActive());
+    QCOMPARE(g.grid.displayRowCount(), 6);
+    QTest::mouseClick(g.vp(), Qt::LeftButton, {}, QPoint(bar.left() + 12, bar.center().y()));
+    QCOMPARE(g.grid.displayRowCount(), 2);
+    QTest::mouseClick(g.vp(), Qt::LeftButton, {}, QPoint(bar.right() - 20, bar.center().y()));
+    QVERIFY(g.grid.masterView()->filter().isEmpty());
+    QCOMPARE(g.grid.displayRowCount(), 6);
+    QVERIFY(g.grid.filterBarRect().isEmpty());
 }
 
 void TestGridControl::headerClickSorts()
