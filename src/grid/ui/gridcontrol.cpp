@@ -5,9 +5,11 @@
 #include "gridcolumnchooser.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDateTime>
 #include <QDrag>
 #include <QHash>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -17,6 +19,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionHeader>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -2564,6 +2567,13 @@ void GridControl::keyPressEvent(QKeyEvent *event)
         m_search.clear();
         viewport()->update();
         return;
+    case Qt::Key_C:
+    case Qt::Key_Insert:
+        if (event->modifiers() & Qt::ControlModifier) {
+            copySelection();
+            return;
+        }
+        break;
     case Qt::Key_A:
         if (event->modifiers() & Qt::ControlModifier && st && st->def->options().multiSelect) {
             selectRows(view, QList<int>(st->rows.order().begin(), st->rows.order().end()));
@@ -3004,7 +3014,70 @@ void GridControl::focusOutEvent(QFocusEvent *event)
 
 bool GridControl::viewportEvent(QEvent *event)
 {
+    if (event->type() == QEvent::ToolTip) {
+        // Cut texts show whole in a tooltip; headers show their caption.
+        auto *he = static_cast<QHelpEvent *>(event);
+        const Hit h = hitTest(he->pos());
+        QString tip;
+        if (h.area == Hit::Area::Cell && h.row >= 0) {
+            const ViewState *st = state(h.view);
+            const int field = st && st->source ? st->source->fieldIndex(h.column->fieldName()) : -1;
+            if (field >= 0 && h.column->kind() != GridEditorKind::CheckBox && !h.column->painter()) {
+                const QString text = h.column->displayText(st->source->value(h.row, field), m_locale);
+                const QFontMetrics fm(font());
+                const int width = h.rect.width() - 2 * cellPadding;
+                const bool oneLine = h.rect.height() < 2 * fm.lineSpacing();
+                const bool cut =
+                    oneLine ? fm.horizontalAdvance(text) > width
+                            : fm.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text).height() >
+                                  h.rect.height() - 2;
+                if (cut)
+                    tip = text;
+            }
+        } else if ((h.area == Hit::Area::ColumnHeader || h.area == Hit::Area::ColumnResize) && h.column) {
+            tip = h.column->caption();
+        }
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(he->globalPos(), tip, viewport(), h.rect);
+        return true;
+    }
     return QAbstractScrollArea::viewportEvent(event);
+}
+
+QString GridControl::selectionText() const
+{
+    const GridViewRef view = focusedView();
+    const ViewState *st = state(view);
+    if (!st || !st->source)
+        return {};
+    QList<int> rowList = selectedRows(view);
+    if (rowList.isEmpty() && st->focusedRow() >= 0)
+        rowList << st->focusedRow();
+    const QList<GridColumn *> cols = st->def->visibleColumns();
+    auto clean = [](QString t) { return t.replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' '); };
+    QStringList lines;
+    QStringList head;
+    for (const GridColumn *c : cols)
+        head << clean(c->caption());
+    lines << head.join(u'\t');
+    for (int r : rowList) {
+        QStringList cells;
+        for (const GridColumn *c : cols) {
+            const int field = st->source->fieldIndex(c->fieldName());
+            const QVariant v = field >= 0 ? st->source->value(r, field) : QVariant();
+            cells << clean(c->kind() == GridEditorKind::CheckBox ? (truthy(v) ? u"Да"_s : u"Нет"_s)
+                                                                 : c->displayText(v, m_locale));
+        }
+        lines << cells.join(u'\t');
+    }
+    return lines.join(u'\n') + u'\n';
+}
+
+void GridControl::copySelection() const
+{
+    QGuiApplication::clipboard()->setText(selectionText());
 }
 
 void GridControl::changeEvent(QEvent *event)

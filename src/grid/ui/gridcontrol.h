@@ -162,6 +162,10 @@ public:
     // Exports and printing over what the grid shows.
     GridWalkInput walkInput() const;
     void showColumnCustomization(const GridViewRef &view);
+    // The selected rows of the focused view (or its focused row) as tab-separated display text,
+    // captions first; Ctrl+C puts it on the clipboard.
+    QString selectionText() const;
+    void copySelection() const;
     // Paints the visible part into an image (benchmarks, thumbnails).
     QImage renderToImage(const QSize &size);
 

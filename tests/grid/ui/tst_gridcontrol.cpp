@@ -123,6 +123,7 @@ private Q_SLOTS:
     void groupSelectionGivesItsRows();
     void detailFocusAndSelection();
     void headerClickSorts();
+    void copiesSelectionAsText();
     void filterBarTogglesAndClears();
     void keyboardReachesTheEnd();
     void headerDragGroupsAndUngroups();
@@ -431,6 +432,20 @@ void TestGridControl::filterBarTogglesAndClears()
     QVERIFY(g.grid.masterView()->filter().isEmpty());
     QCOMPARE(g.grid.displayRowCount(), 6);
     QVERIFY(g.grid.filterBarRect().isEmpty());
+}
+
+void TestGridControl::copiesSelectionAsText()
+{
+    Grid g;
+    g.grid.selectRows({}, {3, 1});
+    g.grid.setFocusedRow({}, 3);
+    QCOMPARE(g.grid.selectionText(),
+             u"ID\tName\tKind\tPrice\tDone\n2\tLamp\tlight\t25.50\tНет\n4\tStool\tfurniture\t40.00\tДа\n"_s);
+    g.grid.setExpanded(0, true);
+    const GridViewRef d = g.grid.detailRefOf(0);
+    g.grid.setFocusedRow(d, 1);
+    g.grid.clearSelection();
+    QCOMPARE(g.grid.selectionText(), u"Item\tQty\nручка\t1\n"_s); // the focused detail row alone
 }
 
 void TestGridControl::headerClickSorts()
