@@ -962,6 +962,10 @@ private:
         expect(Tok::Semi);
         routine->body = body;
         routine->defined = true;
+        routine->scalarFrame = true;
+        for (const Value &v : routine->init)
+            if (v.kind != Kind::Int && v.kind != Kind::Real && v.kind != Kind::Bool && v.kind != Kind::Char)
+                routine->scalarFrame = false;
         m_scopes.pop_back();
     }
 
@@ -1792,6 +1796,8 @@ private:
         if (args.size() != r->params.size())
             failAt(at, u"Invalid number of parameters for '"_s + r->name + u"'"_s);
         auto *c = m_prog->make<CallE>(r);
+        if (!c->type)
+            c->type = voidType(); // a procedure: no value
         for (size_t i = 0; i < args.size(); ++i) {
             const Routine::Param &p = r->params[i];
             if (p.mode == Routine::Param::ByVar) {
@@ -2097,7 +2103,7 @@ private:
             }
         }
         std::vector<Expr *> a = parseArgs();
-        Type *voidT = m_void ? m_void : (m_void = m_prog->newType(Type::Void));
+        Type *voidT = voidType();
         auto str = [&](size_t i) { return coerce(a[i], m_string); };
         auto integer = [&](size_t i) { return coerceIndex(a[i], m_int64); };
         auto real = [&](size_t i) { return coerce(a[i], m_double); };
@@ -2383,6 +2389,8 @@ private:
         }
         failAt(nameTok, u"Unknown identifier '"_s + nameTok.text + u"'"_s);
     }
+
+    Type *voidType() { return m_void ? m_void : (m_void = m_prog->newType(Type::Void)); }
 
     // Inc/Dec as an expression node that runs its assignment.
     struct IncE final : Expr

@@ -127,6 +127,8 @@ struct FrameGuard
     Value *frame;
     int size;
     int level;
+    bool scalar;
+    ValueStack::Mark mark{};
     Value *savedFrame = nullptr;
     Value *savedDisplay = nullptr;
     bool switched = false;
@@ -136,7 +138,8 @@ struct FrameGuard
             c.frame = savedFrame;
             c.display[size_t(level)] = savedDisplay;
         }
-        c.stack.pop(frame, size);
+        if (frame)
+            c.stack.pop(frame, size, mark, scalar);
         --c.depth;
     }
 };
@@ -150,20 +153,29 @@ void CallE::invoke(Ctx &c, Value *out)
         raiseFatal(u"Stack overflow"_s);
     if (c.depth >= c.maxDepth)
         raiseFatal(u"Recursion too deep"_s);
-    chargeSteps(c, 1);
+    chargeSteps(c, kCallSteps);
     ++c.depth;
-    Value *f = c.stack.push(r->frameSize);
-    FrameGuard g{c, f, r->frameSize, r->level};
+    const bool scalar = r->scalarFrame;
+    FrameGuard g{c, nullptr, r->frameSize, r->level, scalar};
+    Value *f = c.stack.push(r->frameSize, &g.mark);
+    g.frame = f;
     const size_t n = r->init.size();
-    for (size_t i = 0; i < n; ++i) {
-        const Value &src = r->init[i];
-        Value &dst = f[i];
-        dst.kind = src.kind;
-        dst.i = src.i;
-        if (src.kind == Kind::Agg)
-            retainAgg(src.agg);
-        if (!src.str.isNull())
-            dst.str = src.str;
+    if (scalar) {
+        for (size_t i = 0; i < n; ++i) {
+            f[i].kind = r->init[i].kind;
+            f[i].i = r->init[i].i;
+        }
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            const Value &src = r->init[i];
+            Value &dst = f[i];
+            dst.kind = src.kind;
+            dst.i = src.i;
+            if (src.kind == Kind::Agg)
+                retainAgg(src.agg);
+            if (!src.str.isNull())
+                dst.str = src.str;
+        }
     }
     for (size_t i = 0; i < args.size(); ++i) {
         const Routine::Param &p = r->params[i];
@@ -212,8 +224,14 @@ void CallE::invoke(Ctx &c, Value *out)
     c.frame = f;
     g.switched = true;
     r->body->exec(c);
-    if (r->resultSlot >= 0)
-        *out = std::move(f[r->resultSlot]);
+    if (r->resultSlot >= 0) {
+        if (scalar) {
+            out->kind = f[r->resultSlot].kind;
+            out->i = f[r->resultSlot].i;
+        } else {
+            *out = std::move(f[r->resultSlot]);
+        }
+    }
 }
 
 Flow BlockS::exec(Ctx &c)

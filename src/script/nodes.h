@@ -631,24 +631,28 @@ struct NativeE final : Expr
     }
     qint64 evalInt(Ctx &c) override
     {
+        chargeSteps(c, kNativeSteps);
         Value v;
         fn(c, args.data(), args.size(), v);
         return v.i;
     }
     double evalReal(Ctx &c) override
     {
+        chargeSteps(c, kNativeSteps);
         Value v;
         fn(c, args.data(), args.size(), v);
         return v.d;
     }
     QString evalStr(Ctx &c) override
     {
+        chargeSteps(c, kNativeSteps);
         Value v;
         fn(c, args.data(), args.size(), v);
         return std::move(v.str);
     }
     Value eval(Ctx &c) override
     {
+        chargeSteps(c, kNativeSteps);
         Value v;
         fn(c, args.data(), args.size(), v);
         return v;
@@ -835,7 +839,7 @@ struct WhileS final : Stmt
     Flow exec(Ctx &c) override
     {
         while (cond->evalInt(c)) {
-            chargeSteps(c, 1);
+            chargeSteps(c, kLoopSteps);
             if (body) {
                 const Flow f = body->exec(c);
                 if (f == Flow::Break)
@@ -856,7 +860,7 @@ struct RepeatS final : Stmt
     Flow exec(Ctx &c) override
     {
         do {
-            chargeSteps(c, 1);
+            chargeSteps(c, kLoopSteps);
             const Flow f = body->exec(c);
             if (f == Flow::Break)
                 break;
@@ -888,7 +892,7 @@ struct ForS final : Stmt
             return Flow::Normal;
         qint64 i = a;
         while (true) {
-            chargeSteps(c, 1);
+            chargeSteps(c, kLoopSteps);
             Value *cell;
             if (slotKind == 1) {
                 cell = &c.frame[slot];

@@ -36,11 +36,11 @@ qint64 wrapInt(qint64 v, IntRep rep)
     return v;
 }
 
-Value *ValueStack::push(int n)
+Value *ValueStack::push(int n, Mark *mark)
 {
     if (n <= 0)
         n = 1;
-    m_marks.emplace_back(m_chunk, m_top);
+    *mark = Mark{m_chunk, m_top};
     while (true) {
         if (m_chunk == m_chunks.size())
             m_chunks.push_back(
@@ -56,20 +56,19 @@ Value *ValueStack::push(int n)
     }
 }
 
-void ValueStack::pop(Value *frame, int n)
+void ValueStack::pop(Value *frame, int n, const Mark &mark, bool scalar)
 {
-    if (n <= 0)
-        n = 1;
-    for (int i = 0; i < n; ++i) {
-        Value &v = frame[i];
-        if (v.kind == Kind::Agg || v.kind == Kind::Ref || !v.str.isNull())
-            v.clear();
-        else
-            v.kind = Kind::Empty;
+    if (!scalar) {
+        for (int i = 0; i < n; ++i) {
+            Value &v = frame[i];
+            if (v.kind == Kind::Agg || v.kind == Kind::Ref || !v.str.isNull())
+                v.clear();
+            else
+                v.kind = Kind::Empty;
+        }
     }
-    m_chunk = m_marks.back().first;
-    m_top = m_marks.back().second;
-    m_marks.pop_back();
+    m_chunk = mark.chunk;
+    m_top = mark.top;
 }
 
 qint64 Expr::evalInt(Ctx &c)

@@ -72,11 +72,18 @@ struct Type
 qint64 wrapInt(qint64 v, IntRep rep);
 
 // Frames live in chunks that never move, so references into a caller's frame stay valid.
+// Cells are left holding no text and no aggregate when a frame is popped.
 class ValueStack
 {
 public:
-    Value *push(int n);
-    void pop(Value *frame, int n);
+    struct Mark
+    {
+        size_t chunk;
+        int top;
+    };
+    Value *push(int n, Mark *mark);
+    // Releases what the frame's cells hold; scalar frames hold nothing and skip it.
+    void pop(Value *frame, int n, const Mark &mark, bool scalar);
 
 private:
     struct Chunk
@@ -87,7 +94,6 @@ private:
     std::vector<Chunk> m_chunks;
     size_t m_chunk = 0;
     int m_top = 0;
-    std::vector<std::pair<size_t, int>> m_marks;
 };
 
 struct Ctx
@@ -123,7 +129,12 @@ inline void chargeText(Ctx &c, qsizetype n)
     if (n > 256)
         chargeSteps(c, n >> 4);
 }
-constexpr qint64 kExceptionSteps = 1000;
+constexpr qint64 kExceptionSteps = 2000;
+// Rough costs in steps, so that a budget of steps is close to a budget of time whatever a
+// script spends it on: a loop turn (its test and one statement), a call, a library routine.
+constexpr qint64 kLoopSteps = 2;
+constexpr qint64 kCallSteps = 10;
+constexpr qint64 kNativeSteps = 3;
 
 struct Node
 {
@@ -191,6 +202,7 @@ struct Routine
     Stmt *body = nullptr;
     bool defined = false;
     int line = 0;
+    bool scalarFrame = false; // only numbers, chars and booleans: nothing to release
 };
 
 struct GlobalVar

@@ -77,7 +77,7 @@ int runScript(const QStringList &args, Io &io)
     QFile f(o.positional);
     if (!f.open(QIODevice::ReadOnly)) {
         io.err << "script: cannot read " << o.positional << '\n';
-        return BadArguments;
+        return NotFound;
     }
     ScriptEngine engine;
     engine.setScript(QString::fromUtf8(f.readAll()));

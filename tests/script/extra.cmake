@@ -43,3 +43,7 @@ if(fuzz_ok)
             ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
   set_tests_properties(script_fuzz PROPERTIES TIMEOUT 180)
 endif()
+
+add_test(NAME script_tool_cli
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tool_cli.sh $<TARGET_FILE:vellumix-tool> ${CMAKE_CURRENT_BINARY_DIR}/tool_cli)
+set_tests_properties(script_tool_cli PROPERTIES TIMEOUT 60 ENVIRONMENT "LC_ALL=C.UTF-8")

@@ -266,6 +266,10 @@ void TestLanguage::compileErrors_data()
     QTest::newRow("for counter assigned") << u"var i: Integer; begin for i := 1 to 10 do i := 1 end."_s
                                           << u"Illegal assignment to for-loop variable"_s;
     QTest::newRow("missing final dot") << u"begin end"_s << u"'.' expected"_s;
+    QTest::newRow("procedure as a value")
+        << u"procedure P; begin end; var i: Integer; begin i := P + 1 end."_s << u"Expression has no value"_s;
+    QTest::newRow("procedure in a write")
+        << u"procedure P; begin end; begin WriteLn(P) end."_s << u"Cannot write a value of this type"_s;
     QTest::newRow("break outside loop") << u"begin Break end."_s << u"outside a loop"_s;
     QTest::newRow("unterminated string") << u"begin WriteLn('abc) end."_s << u"Unterminated string"_s;
     QTest::newRow("unterminated comment") << u"begin { end."_s << u"Unterminated comment"_s;
