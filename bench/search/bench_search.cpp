@@ -2,12 +2,17 @@
 // tokenizer) over exactly the same record texts:
 //   Search/<query>      one phrase search, ours (WordIndex::search) and plain (a prepared MATCH)
 //   Build               a full rebuild of tblWords against filling the plain table
+//   Build/dataset       the rebuild the program runs (Ctrl+Alt+Z): from the in-memory master table
 //   Reindex/<records>   re-indexing one changed record in a 1,000 and a 100,000 record catalog;
-//                       "Durable" commits each change as the program does after a post, "Batched"
-//                       runs inside one open transaction and shows the index work alone.
+//                       "durable" commits each change as the program does after a post, "batched"
+//                       runs inside one open transaction and shows the index work alone
+//   Post/<records>      a record edited and posted on the in-memory master table, the search
+//                       filter re-indexing it from the post event, in 1,000 and 100,000 records
 
 #include "benchdata.h"
 
+#include "core/memorydataset.h"
+#include "search/searchfilter.h"
 #include "search/sqlitestatement.h"
 #include "search/tableindexsource.h"
 #include "search/wordindex.h"
@@ -37,7 +42,20 @@ struct Catalog
     std::unique_ptr<WordIndex> index;
     std::unique_ptr<SQLite::Database> plain;
     std::vector<QByteArray> texts;
+    std::unique_ptr<MemoryDataset> master;
+    std::unique_ptr<SearchFilter> search;
 };
+
+// The master table in memory with the search filter attached, made on first use.
+void attachMaster(Catalog &c)
+{
+    if (c.master)
+        return;
+    c.master = std::make_unique<MemoryDataset>();
+    c.master->load(*c.db);
+    c.search = std::make_unique<SearchFilter>();
+    c.search->connectCatalog(*c.db, *c.master);
+}
 
 void fillPlain(Catalog &c)
 {
@@ -127,6 +145,31 @@ void buildPlain(benchmark::State &state)
         fillPlain(c);
 }
 
+void buildDataset(benchmark::State &state)
+{
+    Catalog &c = catalog(kLarge);
+    attachMaster(c);
+    for (auto _ : state)
+        c.search->rebuild();
+}
+
+void postOne(benchmark::State &state)
+{
+    const int records = int(state.range(0));
+    Catalog &c = catalog(records);
+    attachMaster(c);
+    std::mt19937 rng(43);
+    std::uniform_int_distribution<int> anyRow(0, records - 1);
+    const int description = c.master->fieldIndex(QStringLiteral("Description"));
+    size_t k = 0;
+    for (auto _ : state) {
+        c.master->setRecNo(anyRow(rng));
+        c.master->edit();
+        c.master->setValue(description, QString::fromUtf8(c.texts[k++ % c.texts.size()]));
+        c.master->post();
+    }
+}
+
 void reindexOne(benchmark::State &state, bool batched)
 {
     const int records = int(state.range(0));
@@ -159,6 +202,8 @@ BENCHMARK(searchOurs)->Name("Search/ours")->DenseRange(0, 3)->Unit(benchmark::kM
 BENCHMARK(searchPlain)->Name("Search/plain")->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(buildOurs)->Name("Build/ours")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(buildPlain)->Name("Build/plain")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(buildDataset)->Name("Build/dataset")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(postOne)->Name("Post")->Arg(1000)->Arg(kLarge)->Unit(benchmark::kMicrosecond);
 BENCHMARK(reindexDurable)->Name("Reindex/durable")->Arg(1000)->Arg(kLarge)->Unit(benchmark::kMicrosecond);
 BENCHMARK(reindexBatched)->Name("Reindex/batched")->Arg(1000)->Arg(kLarge)->Unit(benchmark::kMicrosecond);
 
