@@ -391,6 +391,9 @@ void GridControl::rebuildMaster()
         if (d.second->state.dirty)
             rebuildDetail(*d.second);
     }
+    // Group levels take room on the left: automatic widths follow them.
+    computeGeometry(*m_masterDef, *m_masterGeom, viewport()->width() - masterLeft() - levelIndent(*m_master) - 1);
+    computeGeometry(*m_detailDef, *m_detailGeom, viewport()->width() - detailLeft() - levelIndent(*m_master) - 24);
     rebuildExpansions();
     updateScrollBars();
     viewport()->update();
@@ -1221,8 +1224,6 @@ QRect GridControl::headerRect(const GridViewRef &view, const GridColumn *column)
         y = (m_masterDef->options().groupByBox ? groupBoxHeight : 0) + g.bandHeaderHeight;
         x0 = masterLeft() + levelIndent(*st);
     } else {
-        const int d = displayIndexOf(view, -1);
-        Q_UNUSED(d)
         // The detail header is the first row of its block.
         const Detail *det = detailFor(view);
         int display = -1;
@@ -1273,8 +1274,7 @@ QRect GridControl::expanderRect(int masterRow) const
         return {};
     const int x = (m_masterDef->options().indicator ? indicatorWidth : 0) + levelIndent(*m_master) -
                   horizontalScrollBar()->value();
-    const int rowTop = c.top() - m_masterGeom->cols.first().lineTop * 0;
-    return QRect(x, rowTop, expanderWidth, qMin(c.height(), m_masterGeom->lineHeight));
+    return QRect(x, c.top(), expanderWidth, qMin(c.height(), m_masterGeom->lineHeight));
 }
 
 // ---------------------------------------------------------------- styles
