@@ -192,8 +192,9 @@ struct GridControl::Hit
 // ---------------------------------------------------------------- construction
 
 GridControl::GridControl(QWidget *parent)
-    : QAbstractScrollArea(parent), m_masterDef(new BandedView(u"cxTableView"_s, this)),
-      m_detailDef(new BandedView(u"cxTableViewDetail"_s, this)), m_master(std::make_unique<ViewState>()),
+    : QAbstractScrollArea(parent), m_ownMaster(new BandedView(u"cxTableView"_s, this)),
+      m_ownDetail(new BandedView(u"cxTableViewDetail"_s, this)), m_masterDef(m_ownMaster),
+      m_detailDef(m_ownDetail), m_master(std::make_unique<ViewState>()),
       m_masterGeom(std::make_unique<Geometry>()), m_detailGeom(std::make_unique<Geometry>())
 {
     qRegisterMetaType<GridViewRef>();
@@ -208,32 +209,17 @@ GridControl::GridControl(QWidget *parent)
     setFrameShape(QFrame::StyledPanel);
     horizontalScrollBar()->setSingleStep(20);
     verticalScrollBar()->setSingleStep(1);
-    for (BandedView *def : {m_masterDef, m_detailDef}) {
-        const bool detail = def == m_detailDef;
-        connect(def, &BandedView::structureChanged, this, [this] { relayout(); });
-        connect(def, &BandedView::styleChanged, this, [this] { viewport()->update(); });
-        connect(def, &BandedView::rowsOrderChanged, this, [this, detail] {
-            if (detail) {
-                for (auto &d : m_details)
-                    d.second->state.dirty = true;
-            } else {
-                m_master->dirty = true;
-            }
-            scheduleRebuild();
-        });
-        connect(def, &BandedView::columnMoved, this, [this, detail](GridColumn *c) {
-            GridViewRef ref;
-            if (detail) {
-                ref = focusedView().detail ? focusedView() : GridViewRef{true, {}};
-            }
-            Q_EMIT columnMoved(ref, c);
-        });
-    }
+    connectDefinition(m_masterDef, false);
+    connectDefinition(m_detailDef, true);
     relayout();
 }
 
 GridControl::~GridControl()
 {
+    for (auto &list : m_defConnections) {
+        for (const auto &c : list)
+            disconnect(c);
+    }
     if (m_editor)
         m_editor->disconnect(this);
     for (auto &d : m_details) {
@@ -242,6 +228,66 @@ GridControl::~GridControl()
     }
     for (const auto &c : m_master->conns)
         disconnect(c);
+}
+
+void GridControl::connectDefinition(BandedView *def, bool detail)
+{
+    QList<QMetaObject::Connection> &conns = m_defConnections[detail ? 1 : 0];
+    for (const auto &c : conns)
+        disconnect(c);
+    conns.clear();
+    conns << connect(def, &BandedView::structureChanged, this, [this] { relayout(); });
+    conns << connect(def, &BandedView::styleChanged, this, [this] { viewport()->update(); });
+    conns << connect(def, &BandedView::rowsOrderChanged, this, [this, detail] {
+        if (detail) {
+            for (auto &d : m_details)
+                d.second->state.dirty = true;
+        } else {
+            m_master->dirty = true;
+        }
+        scheduleRebuild();
+    });
+    conns << connect(def, &BandedView::columnMoved, this, [this, detail](GridColumn *c) {
+        GridViewRef ref;
+        if (detail)
+            ref = focusedView().detail ? focusedView() : GridViewRef{true, {}};
+        Q_EMIT columnMoved(ref, c);
+    });
+    if (def != m_ownMaster && def != m_ownDetail) {
+        conns << connect(def, &QObject::destroyed, this, [this, detail] {
+            // An outside definition went away: the grid's own takes its place.
+            if (detail)
+                setDetailDefinition(nullptr);
+            else
+                setMasterDefinition(nullptr);
+        });
+    }
+}
+
+void GridControl::setMasterDefinition(BandedView *definition)
+{
+    cancelEdit();
+    m_masterDef = definition ? definition : m_ownMaster;
+    m_master->def = m_masterDef;
+    m_focusedColumn = nullptr;
+    connectDefinition(m_masterDef, false);
+    m_master->dirty = true;
+    rebuildMaster();
+    relayout();
+}
+
+void GridControl::setDetailDefinition(BandedView *definition)
+{
+    cancelEdit();
+    m_detailDef = definition ? definition : m_ownDetail;
+    m_focusedColumn = nullptr;
+    for (auto &d : m_details) {
+        d.second->state.def = m_detailDef;
+        d.second->state.dirty = true;
+    }
+    connectDefinition(m_detailDef, true);
+    rebuildMaster();
+    relayout();
 }
 
 void GridControl::connectSource(GridDataSource *source, ViewState *st)
@@ -392,8 +438,10 @@ void GridControl::rebuildMaster()
             rebuildDetail(*d.second);
     }
     // Group levels take room on the left: automatic widths follow them.
-    computeGeometry(*m_masterDef, *m_masterGeom, viewport()->width() - masterLeft() - levelIndent(*m_master) - 1);
-    computeGeometry(*m_detailDef, *m_detailGeom, viewport()->width() - detailLeft() - levelIndent(*m_master) - 24);
+    computeGeometry(*m_masterDef, *m_masterGeom,
+                    viewport()->width() - masterLeft() - levelIndent(*m_master) - 1);
+    computeGeometry(*m_detailDef, *m_detailGeom,
+                    viewport()->width() - detailLeft() - levelIndent(*m_master) - 24);
     rebuildExpansions();
     updateScrollBars();
     viewport()->update();

@@ -71,6 +71,11 @@ public:
 
     BandedView *masterView() const { return m_masterDef; }
     BandedView *detailView() const { return m_detailDef; }
+    // Shows another definition as the master or detail view (null: the grid's own again). The
+    // caller keeps ownership; the detail setup window shows the detail pattern as its master
+    // view this way, so edits there are edits of the pattern itself.
+    void setMasterDefinition(BandedView *definition);
+    void setDetailDefinition(BandedView *definition);
     void setDataSource(GridDataSource *source);
     GridDataSource *dataSource() const;
     void setDetailProvider(GridDetailProvider *provider);
@@ -218,6 +223,7 @@ private:
     struct Hit;
 
     void connectSource(GridDataSource *source, ViewState *state);
+    void connectDefinition(BandedView *def, bool detail);
     void rebuildMaster();
     void rebuildDetail(Detail &d);
     void rebuildExpansions();
@@ -270,8 +276,11 @@ private:
     void toggleCheck(const GridCellRef &cell);
     void scheduleRebuild();
 
+    BandedView *m_ownMaster;
+    BandedView *m_ownDetail;
     BandedView *m_masterDef;
     BandedView *m_detailDef;
+    QList<QMetaObject::Connection> m_defConnections[2];
     GridDetailProvider *m_provider = nullptr;
     ViewRows::RowFilter m_rowFilter;
     QLocale m_locale;

@@ -133,6 +133,7 @@ private Q_SLOTS:
     void headerMenuIsExtensible();
     void columnChooserShowsAndHides();
     void printsToPdf();
+    void showsAnOutsideDefinition();
     void paintsGroupsAndDetails();
 };
 
@@ -608,6 +609,38 @@ void TestGridControl::columnChooserShowsAndHides()
     chooser.list()->item(3)->setCheckState(Qt::Checked);
     QVERIFY(g.col(u"Price"_s)->isVisible());
     QCOMPARE(g.col(u"Price"_s)->bandIndex(), 0);
+}
+
+void TestGridControl::showsAnOutsideDefinition()
+{
+    // The detail setup window: the detail pattern shown as the master view of another grid.
+    Grid g;
+    g.grid.setExpanded(0, true);
+    GridControl setup;
+    MemoryGridSource allDetails({u"ID"_s, u"CurrentID"_s, u"Item"_s, u"Qty"_s});
+    allDetails.appendRow(QVariantList{10, 1, u"крышка"_s, 2});
+    allDetails.appendRow(QVariantList{20, 3, u"бахрома"_s, 5});
+    setup.setMasterDefinition(g.grid.detailView());
+    setup.setDataSource(&allDetails);
+    setup.resize(600, 400);
+    setup.show();
+    QVERIFY(setup.masterView() == g.grid.detailView());
+    QCOMPARE(setup.displayRowCount(), 2);
+    // A change made in the setup grid is a change of the pattern the main grid shows.
+    const QRect box = setup.groupBoxRect();
+    const QRect qty = setup.headerRect({}, g.dcol(u"Qty"_s));
+    dragMouse(setup.viewport(), qty.center(), box.center());
+    QCOMPARE(g.grid.detailView()->groupColumns(), QList<GridColumn *>{g.dcol(u"Qty"_s)});
+    QCOMPARE(g.grid.displayRowCount(), 6 + 1 + 3 + 3); // the expanded block now has three group rows
+    setup.setMasterDefinition(nullptr);
+    QVERIFY(setup.masterView() != g.grid.detailView());
+    // An outside definition that goes away is replaced by the grid's own.
+    auto *temp = new BandedView(u"temp"_s);
+    temp->addColumn(u"x"_s, u"Item"_s);
+    setup.setMasterDefinition(temp);
+    delete temp;
+    QVERIFY(setup.masterView() != nullptr);
+    QCOMPARE(setup.masterView()->name(), u"cxTableView"_s);
 }
 
 void TestGridControl::printsToPdf()
