@@ -4,10 +4,13 @@
 #include "catalogs/catalogfolder.h"
 #include "catalogs/catalogparameters.h"
 #include "catalogs/catalogtemplates.h"
+#include "catalogs/demoworkspace.h"
 #include "catalogs/passworddigest.h"
+#include "catalogs/templatebuilder.h"
 #include "catalogs/workspace.h"
 #include "core/documentstore.h"
 #include "platform/messages.h"
+#include "records/imagestore.h"
 #include "tool/toolcommand.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -146,6 +149,64 @@ int paramCommand(const QStringList &args, Io &io)
     return Ok;
 }
 
+int buildTemplateCommand(const QStringList &args, Io &io)
+{
+    if (args.size() != 2) {
+        io.err << "usage: vellumix-tool build-template SOURCEDIR OUTDIR\n";
+        return BadArguments;
+    }
+    const templatebuilder::Result r = templatebuilder::build(args[0], args[1]);
+    if (!r.ok) {
+        io.err << "vellumix-tool: " << r.error << '\n';
+        return NotFound;
+    }
+    io.out << QDir::toNativeSeparators(catalogfolder::withSeparator(args[1])) << '\n';
+    return Ok;
+}
+
+int demoCommand(const QStringList &args, Io &io)
+{
+    demoworkspace::Options options;
+    QStringList positional;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if ((a == u"--fabrics" || a == u"--furniture") && i + 1 < args.size()) {
+            bool ok = false;
+            const int n = args[++i].toInt(&ok);
+            if (!ok || n < 0 || n > 100000) {
+                io.err << "vellumix-tool: " << a << " wants a number of records\n";
+                return BadArguments;
+            }
+            (a == u"--fabrics" ? options.fabrics : options.furniture) = n;
+        } else {
+            positional.append(a);
+        }
+    }
+    if (positional.size() != 2) {
+        io.err << "usage: vellumix-tool demo TEMPLATESDIR PROGRAMDIR [--fabrics N] [--furniture N]\n";
+        return BadArguments;
+    }
+    if (!QFileInfo(positional[0] + u"/Databases"_s).isDir()) {
+        io.err << "vellumix-tool: no catalog templates in \"" << positional[0] << "\"\n";
+        return NotFound;
+    }
+    // Pictures go through the image store, so the demo follows the program's thumbnail rule.
+    const auto setPicture = [](const QString &catalogFolder, const QString &field, const QString &recordId,
+                               int width, int height, const QString &source) -> QString {
+        const PictureResult r = ImageStore::setPicture(catalogFolder, field, recordId, width, height, source);
+        return r.written() ? QString() : (r.errorText.isEmpty() ? u"картинка не записана"_s : r.errorText);
+    };
+    const demoworkspace::Result r = demoworkspace::build(positional[0], positional[1], setPicture, options);
+    if (!r.ok) {
+        io.err << "vellumix-tool: " << r.error << '\n';
+        return NotFound;
+    }
+    for (const QString &c : r.catalogs)
+        io.out << QDir::toNativeSeparators(c) << '\n';
+    io.out << r.records << " records, " << r.detailRows << " detail rows, " << r.pictures << " pictures\n";
+    return Ok;
+}
+
 int guarded(int (*command)(const QStringList &, Io &), const QStringList &args, Io &io)
 {
     try {
@@ -165,5 +226,15 @@ VELLUMIX_TOOL_COMMAND("create",
                       [](const QStringList &args, Io &io) { return guarded(createCommand, args, io); });
 VELLUMIX_TOOL_COMMAND("param", "param CATALOGFOLDER NAME [VALUE]   (print or set a catalog parameter)",
                       [](const QStringList &args, Io &io) { return guarded(paramCommand, args, io); });
+
+VELLUMIX_TOOL_COMMAND("build-template",
+                      "build-template SOURCEDIR OUTDIR   (a catalog folder from a template kept as text)",
+                      [](const QStringList &args, Io &io) {
+                          return guarded(buildTemplateCommand, args, io);
+                      });
+VELLUMIX_TOOL_COMMAND(
+    "demo",
+    "demo TEMPLATESDIR PROGRAMDIR [--fabrics N] [--furniture N]   (the demo workspace and orders folder)",
+    [](const QStringList &args, Io &io) { return guarded(demoCommand, args, io); });
 
 } // namespace vellumix::tool
