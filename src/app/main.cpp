@@ -51,7 +51,7 @@ int main(int argc, char *argv[])
     // and the program ends right after the start-up service action.
     const bool benchStartup = qEnvironmentVariableIntValue("VELLUMIX_BENCH_STARTUP") == 1;
 
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(TfrmSplash::programPicture({64, 64}))));
+    QApplication::setWindowIcon(QIcon(TfrmSplash::programPixmap({64, 64})));
     WidgetMessageSink widgetMessages;
     SilentMessages silentMessages;
     setMessages(benchStartup ? static_cast<MessageSink *>(&silentMessages) : &widgetMessages);

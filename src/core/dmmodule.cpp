@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <SQLiteCpp/Database.h>
 
@@ -61,11 +62,31 @@ void TdmModule::dataModuleCreate()
     QString exePath = QDir::toNativeSeparators(QDir::currentPath());
     while (exePath.size() > 1 && (exePath.endsWith(QDir::separator()) || exePath.endsWith(u'/')))
         exePath.chop(1);
-    regSetup().subKey(u"Common"_s).writeString(u"ExePath"_s, exePath);
+    writeRegistryValue(u"ExePath"_s, exePath);
     actionUpdateWorkSpace();
 
     // A refused write must not stop the start; the association reports nothing back.
-    FileAssociation::registerArchiveType(m_location.programFile, m_location.refreshDesktopCaches);
+    if (!archiveTypeRegistered(m_location.programFile))
+        FileAssociation::registerArchiveType(m_location.programFile, m_location.refreshDesktopCaches);
+}
+
+// The association is in place when both classes-root values name this program and the desktop
+// files exist. Each registry write is flushed to the disk, so an association that is already
+// there is not written again; a moved program changes the open command and is registered anew.
+bool TdmModule::archiveTypeRegistered(const QString &programFile)
+{
+    const RegistryStore ext(RegistryStore::Hive::ClassesRoot, FileAssociation::extension());
+    const RegistryStore command(RegistryStore::Hive::ClassesRoot,
+                                FileAssociation::progId() + u"\\shell\\open\\command"_s);
+    if (ext.readString(QString()) != FileAssociation::progId() ||
+        command.readString(QString()) != FileAssociation::openCommand(programFile))
+        return false;
+#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
+    return QFileInfo::exists(FileAssociation::desktopFilePath()) &&
+           QFileInfo::exists(FileAssociation::mimeFilePath());
+#else
+    return true;
+#endif
 }
 
 QString TdmModule::settingsPath() const
@@ -90,7 +111,16 @@ RegistryStore TdmModule::regSetup() const
 
 void TdmModule::actionUpdateWorkSpace()
 {
-    regSetup().subKey(u"Common"_s).writeString(u"WorkDir"_s, readSetting(u"WorkDir"_s));
+    writeRegistryValue(u"WorkDir"_s, readSetting(u"WorkDir"_s));
+}
+
+// Each write is flushed to the disk; a value that is already there is not written again, so
+// an ordinary start does not wait on the disk for nothing.
+void TdmModule::writeRegistryValue(const QString &name, const QString &value)
+{
+    RegistryStore common = regSetup().subKey(u"Common"_s);
+    if (!common.valueExists(name) || common.readString(name) != value)
+        common.writeString(name, value);
 }
 
 void TdmModule::setEasyConn(std::unique_ptr<SQLite::Database> db)

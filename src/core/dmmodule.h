@@ -91,6 +91,8 @@ public:
 
 private:
     void dataModuleCreate();
+    void writeRegistryValue(const QString &name, const QString &value);
+    static bool archiveTypeRegistered(const QString &programFile);
 
     Location m_location;
     QString m_programFolder;

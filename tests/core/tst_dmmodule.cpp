@@ -3,9 +3,11 @@
 // written; the settings and document operations on both connections.
 
 #include "core/dmmodule.h"
+#include "platform/fileassociation.h"
 #include "platform/inifile.h"
 #include "platform/registrystore.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -136,6 +138,54 @@ private Q_SLOTS:
         // The program path is quoted, so a folder with spaces still opens.
         const QString program = QDir::toNativeSeparators(QDir(m_dir->path()).filePath(u"vellumix"_s));
         QCOMPARE(command.readString(QString()), u"\""_s + program + u"\" \"%1\""_s);
+    }
+
+    void archiveTypeRewrittenOnlyWhenNotInPlace()
+    {
+        const QString hive = QDir(m_registry->path()).filePath(u"HKEY_CLASSES_ROOT.ini"_s);
+        {
+            TdmModule first(location(m_dir->path()));
+        }
+        QVERIFY(QFile::exists(hive));
+        QVERIFY(QFile::exists(FileAssociation::desktopFilePath()));
+        const QDateTime written = QFileInfo(hive).lastModified();
+
+        // In place: an ordinary start leaves it alone.
+        {
+            TdmModule again(location(m_dir->path()));
+        }
+        QCOMPARE(QFileInfo(hive).lastModified(), written);
+
+        // A desktop file that went missing is made again.
+        QVERIFY(QFile::remove(FileAssociation::desktopFilePath()));
+        {
+            TdmModule again(location(m_dir->path()));
+        }
+        QVERIFY(QFile::exists(FileAssociation::desktopFilePath()));
+
+        // A program that moved is registered with its new path.
+        QTemporaryDir moved;
+        {
+            TdmModule elsewhere(location(moved.path()));
+        }
+        const RegistryStore command(RegistryStore::Hive::ClassesRoot,
+                                    u"Quorbeline.Tessoru\\shell\\open\\command"_s);
+        QCOMPARE(command.readString(QString()),
+                 FileAssociation::openCommand(QDir(moved.path()).filePath(u"vellumix"_s)));
+    }
+
+    void registryValuesNotRewrittenWhenUnchanged()
+    {
+        const QString hive = QDir(m_registry->path()).filePath(u"HKEY_CURRENT_USER.ini"_s);
+        {
+            TdmModule first(location(m_dir->path()));
+        }
+        const QDateTime written = QFileInfo(hive).lastModified();
+        {
+            TdmModule again(location(m_dir->path()));
+        }
+        QCOMPARE(QFileInfo(hive).lastModified(), written);
+        QCOMPARE(common().readString(u"WorkDir"_s), u"./WorkSpace/"_s);
     }
 
     void unwritableProgramFolderUsesDataFolder()

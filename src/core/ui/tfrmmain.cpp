@@ -735,12 +735,20 @@ QString TfrmMain::barsFile() const
 
 void TfrmMain::saveBars() const
 {
+    const QByteArray geometry = saveGeometry();
+    const QByteArray bars = saveState(kBarsVersion);
+    const QByteArray docks = m_dockSite->saveState(kBarsVersion);
     QSettings ini(barsFile(), QSettings::IniFormat);
     ini.beginGroup(u"MainWindow"_s);
+    // Writing syncs the file to the disk; an arrangement that did not change is left alone.
+    if (ini.value(u"Version"_s).toInt() == kBarsVersion &&
+        ini.value(u"Geometry"_s).toByteArray() == geometry && ini.value(u"Bars"_s).toByteArray() == bars &&
+        ini.value(u"Docks"_s).toByteArray() == docks)
+        return;
     ini.setValue(u"Version"_s, kBarsVersion);
-    ini.setValue(u"Geometry"_s, saveGeometry());
-    ini.setValue(u"Bars"_s, saveState(kBarsVersion));
-    ini.setValue(u"Docks"_s, m_dockSite->saveState(kBarsVersion));
+    ini.setValue(u"Geometry"_s, geometry);
+    ini.setValue(u"Bars"_s, bars);
+    ini.setValue(u"Docks"_s, docks);
     ini.endGroup();
     ini.sync();
 }

@@ -25,7 +25,7 @@ TfrmSplash::TfrmSplash(QWidget *parent)
     m_picture = new QLabel(this);
     m_picture->setObjectName(u"imgSplash"_s);
     m_picture->setGeometry(rect());
-    m_picture->setPixmap(QPixmap::fromImage(programPicture(size())));
+    m_picture->setPixmap(programPixmap(size()));
     m_picture->installEventFilter(this);
 
     m_build = new QLabel(m_picture);
@@ -70,20 +70,38 @@ bool TfrmSplash::eventFilter(QObject *watched, QEvent *event)
 QImage TfrmSplash::programPicture(const QSize &size)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    paintProgramPicture(p, size);
+    p.end();
+    return image;
+}
+
+// Painted straight into a pixmap, so showing it needs no conversion of a large image.
+QPixmap TfrmSplash::programPixmap(const QSize &size)
+{
+    QPixmap pixmap(size);
+    QPainter p(&pixmap);
+    paintProgramPicture(p, size);
+    p.end();
+    return pixmap;
+}
+
+void TfrmSplash::paintProgramPicture(QPainter &p, const QSize &size)
+{
     const qreal w = size.width();
     const qreal h = size.height();
-    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
 
     // A deep ink-blue ground with a warm glow, like lamp light on a page.
     QLinearGradient ground(0, 0, w, h);
     ground.setColorAt(0.0, QColor(18, 38, 66));
     ground.setColorAt(1.0, QColor(10, 22, 40));
-    p.fillRect(image.rect(), ground);
+    const QRect all(QPoint(0, 0), size);
+    p.fillRect(all, ground);
     QRadialGradient glow(QPointF(w * 0.28, h * 0.45), w * 0.55);
     glow.setColorAt(0.0, QColor(214, 170, 92, 70));
     glow.setColorAt(1.0, QColor(214, 170, 92, 0));
-    p.fillRect(image.rect(), glow);
+    p.fillRect(all, glow);
 
     // The emblem: a stack of three vellum leaves, the top one folded at its corner.
     const qreal unit = h * 0.16;
@@ -148,8 +166,6 @@ QImage TfrmSplash::programPicture(const QSize &size)
     p.setPen(QColor(206, 214, 226));
     p.drawText(QRectF(textLeft + 2, h * 0.59, w - textLeft, h * 0.1), Qt::AlignLeft | Qt::AlignVCenter,
                u"Каталоги, виды, заказы"_s);
-    p.end();
-    return image;
 }
 
 } // namespace vellumix

@@ -4,8 +4,10 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QPixmap>
 
 class QLabel;
+class QPainter;
 
 namespace vellumix {
 
@@ -22,6 +24,7 @@ public:
     static QString versionString();
     // The program's picture at the given size (also the source of the window icon).
     static QImage programPicture(const QSize &size);
+    static QPixmap programPixmap(const QSize &size);
 
     QLabel *buildLabel() const { return m_build; }
 
@@ -30,6 +33,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static void paintProgramPicture(QPainter &p, const QSize &size);
+
     QLabel *m_picture;
     QLabel *m_build;
 };
