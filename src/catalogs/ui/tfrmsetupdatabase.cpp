@@ -148,7 +148,6 @@ TfrmSetupDatabase::TfrmSetupDatabase(QWidget *parent)
                             QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     m_grid->header()->setSectionResizeMode(0, QHeaderView::Interactive);
     m_grid->header()->setStretchLastSection(true);
-    m_grid->setColumnWidth(0, 380);
     connect(m_grid, &QTreeWidget::itemChanged, this, &TfrmSetupDatabase::itemChanged);
 
     QFont bold = font();
@@ -175,6 +174,10 @@ TfrmSetupDatabase::TfrmSetupDatabase(QWidget *parent)
         item->setFlags(flags);
     }
     m_grid->expandAll();
+    // The captions are long ("Обновлять дату изменения записи при операциях Drag&Drop"): the
+    // first column takes the width of the longest one.
+    m_grid->resizeColumnToContents(0);
+    m_grid->setColumnWidth(0, m_grid->columnWidth(0) + 24);
 
     m_ok->setObjectName(u"btnOk"_s);
     m_ok->setDefault(true);
@@ -187,7 +190,7 @@ TfrmSetupDatabase::TfrmSetupDatabase(QWidget *parent)
     layout->addLayout(top);
     layout->addWidget(m_grid, 1);
     layout->addLayout(bottom);
-    resize(640, 440);
+    resize(qMax(640, m_grid->columnWidth(0) + 220), 440);
 }
 
 TfrmSetupDatabase::~TfrmSetupDatabase() = default;
