@@ -138,11 +138,12 @@ int GridReport::print(QPagedPaintDevice *device)
         QList<Qt::Alignment> align;
         QList<double> widths;
         QString text;
+        QList<QPair<QString, double>> bands; // band captions over the column captions
     };
     std::vector<PLine> lines;
     double widest = 0;
     walkGrid(m_input, [&](const GridLine &l) {
-        PLine p{l.kind, l.detail, l.depth, {}, {}, {}, {}};
+        PLine p{l.kind, l.detail, l.depth, {}, {}, {}, {}, {}};
         const QList<GridColumn *> cols = l.view->columnsByPosition(true);
         double w = 0;
         for (const GridColumn *c : cols) {
@@ -166,6 +167,16 @@ int GridReport::print(QPagedPaintDevice *device)
         }
         if (l.kind == GridLine::Kind::Group)
             p.text = l.rows->groupText(l.group, m_input.locale);
+        if ((l.kind == GridLine::Kind::Header || l.kind == GridLine::Kind::DetailHeader) &&
+            l.view->options().bandHeaders && l.view->bandCount() > 1) {
+            for (int i = 0; i < cols.size(); ++i) {
+                const double w = cols[i]->width() * 0.75;
+                if (i > 0 && cols[i - 1]->bandIndex() == cols[i]->bandIndex())
+                    p.bands.last().second += w;
+                else
+                    p.bands.append({l.view->band(cols[i]->bandIndex()).caption, w});
+            }
+        }
         widest = qMax(widest, w + l.depth * 12.0);
         lines.push_back(std::move(p));
     });
@@ -179,36 +190,52 @@ int GridReport::print(QPagedPaintDevice *device)
                             .paintRect(QPageLayout::Point)
                             .translated(-device->pageLayout().paintRect(QPageLayout::Point).topLeft());
     const double scale = (m_settings.fitToWidth && widest > page.width()) ? page.width() / widest : 1.0;
-    QFont base(u"DejaVu Sans"_s, 9);
-    base.setPointSizeF(qMax(4.0, 9.0 * scale));
-    QFont bold = base;
-    bold.setBold(true);
-    QFont titleFont = base;
-    titleFont.setPointSizeF(14);
-    titleFont.setBold(true);
-    QFont small = base;
-    small.setPointSizeF(8);
-    const double lineH = QFontMetricsF(base).height() + 4;
-    const double smallH = QFontMetricsF(small).height() + 2;
+    // The painter works in points (scaled by k); fonts are sized for the device, so their point
+    // sizes are divided by k, and their device metrics are then lengths in points.
+    const double k = dpi / 72.0;
+    auto sized = [&](double points, bool isBold) {
+        QFont f(u"DejaVu Sans"_s);
+        f.setPointSizeF(points / k);
+        f.setBold(isBold);
+        return f;
+    };
+    auto height = [&](const QFont &f) { return QFontMetricsF(f, device).height(); };
+    auto elided = [&](const QFont &f, const QString &text, double width) {
+        return QFontMetricsF(f, device).elidedText(text, Qt::ElideRight, width);
+    };
+    const QFont base = sized(qMax(4.0, 9.0 * scale), false);
+    const QFont bold = sized(qMax(4.0, 9.0 * scale), true);
+    const QFont titleFont = sized(14, true);
+    const QFont small = sized(8, false);
+    const double lineH = height(base) + 4;
+    const double smallH = height(small) + 2;
     const double headerZone = smallH * 1.5;
     const double footerZone = smallH * 1.5;
-    const double titleH = m_settings.title.isEmpty() ? 0 : QFontMetricsF(titleFont).height() + 8;
+    const double titleH = m_settings.title.isEmpty() ? 0 : height(titleFont) + 8;
 
+    auto heightOf = [&](const PLine &p) { return p.bands.isEmpty() ? lineH : 2 * lineH; };
     // Pagination first, so [Pages] is known on every page.
     std::vector<std::pair<size_t, size_t>> pages;
     {
+        const double masterHeaderH =
+            (!lines.empty() && lines[0].kind == GridLine::Kind::Header) ? heightOf(lines[0]) : 0;
         size_t i = 0;
         bool first = true;
         while (i < lines.size() || first) {
-            double y = headerZone + (first ? titleH : 0) + lineH; // repeated master header
+            double y = headerZone + (first ? titleH : 0) + masterHeaderH; // the master header repeats
             const double bottom = page.height() - footerZone;
             size_t start = i;
             if (i < lines.size() && lines[i].kind == GridLine::Kind::Header)
                 ++i;
-            while (i < lines.size() && y + lineH <= bottom) {
-                y += lineH;
+            while (i < lines.size() && y + heightOf(lines[i]) <= bottom) {
+                y += heightOf(lines[i]);
                 ++i;
             }
+            // A group row or a detail header does not end a page: it goes with its rows.
+            while (i < lines.size() && i > start + 1 &&
+                   (lines[i - 1].kind == GridLine::Kind::Group ||
+                    lines[i - 1].kind == GridLine::Kind::DetailHeader))
+                --i;
             if (i == start && i < lines.size())
                 ++i; // a page holds at least one line
             pages.emplace_back(start, i);
@@ -221,7 +248,23 @@ int GridReport::print(QPagedPaintDevice *device)
     const QColor gridColor(0xB0, 0xB0, 0xB0);
 
     auto drawCells = [&](const PLine &p, double y, bool header) {
-        double x = p.depth * 12.0 * scale;
+        const double x0 = p.depth * 12.0 * scale;
+        if (header && !p.bands.isEmpty()) {
+            double bx = x0;
+            for (const auto &band : p.bands) {
+                const QRectF r(bx, y, band.second * scale, lineH);
+                painter.fillRect(r, p.detail ? QColor(0xE4, 0xE4, 0xE4) : QColor(0xCF, 0xD9, 0xE6));
+                painter.setPen(gridColor);
+                painter.drawRect(r);
+                painter.setPen(Qt::black);
+                painter.setFont(bold);
+                painter.drawText(r.adjusted(2, 0, -2, 0), Qt::AlignCenter,
+                                 elided(bold, band.first, r.width() - 4));
+                bx += band.second * scale;
+            }
+            y += lineH;
+        }
+        double x = x0;
         for (int c = 0; c < p.cells.size(); ++c) {
             const QRectF r(x, y, p.widths[c] * scale, lineH);
             if (header)
@@ -233,9 +276,8 @@ int GridReport::print(QPagedPaintDevice *device)
             painter.setPen(Qt::black);
             painter.setFont(header ? bold : base);
             const QRectF tr = r.adjusted(2, 0, -2, 0);
-            painter.drawText(
-                tr, int(p.align[c] & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
-                QFontMetricsF(painter.font()).elidedText(p.cells[c], Qt::ElideRight, tr.width()));
+            painter.drawText(tr, int(p.align[c] & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
+                             elided(painter.font(), p.cells[c], tr.width()));
             x += p.widths[c] * scale;
         }
     };
@@ -269,7 +311,7 @@ int GridReport::print(QPagedPaintDevice *device)
         }
         if (masterHeader) {
             drawCells(*masterHeader, y, true);
-            y += lineH;
+            y += heightOf(*masterHeader);
         }
         for (size_t i = pages[pi].first; i < pages[pi].second; ++i) {
             const PLine &p = lines[i];
@@ -284,7 +326,7 @@ int GridReport::print(QPagedPaintDevice *device)
             } else {
                 drawCells(p, y, p.kind == GridLine::Kind::DetailHeader);
             }
-            y += lineH;
+            y += heightOf(p);
         }
     }
     painter.end();

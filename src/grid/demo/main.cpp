@@ -1,14 +1,16 @@
 // grid-demo: a catalog-like table with bands, a grouping and expanded detail rows, to see the
 // grid as a user does. "--rows N" sets the number of master rows; "--shot FILE" saves a
 // screenshot of the window and exits; "--sheet NAME" applies a style sheet, "--filter TEXT" a filter,
-// "--notes" shows a second band row.
+// "--notes" shows a second band row; "--pdf FILE" prints the grid to a PDF file and exits.
 #include "grid/memorygridsource.h"
 #include "grid/ui/gridcontrol.h"
+#include "grid/ui/gridprint.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QMainWindow>
 #include <QPainter>
+#include <QPrinter>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QTimer>
@@ -39,6 +41,7 @@ int main(int argc, char **argv)
     QString shot;
     QString style;
     QString filter;
+    QString pdf;
     bool notes = false;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
@@ -50,6 +53,8 @@ int main(int argc, char **argv)
             style = args[i + 1];
         if (args[i] == u"--filter"_s)
             filter = args[i + 1];
+        if (args[i] == u"--pdf"_s)
+            pdf = args[i + 1];
     }
     notes = args.contains(u"--notes"_s);
 
@@ -184,6 +189,16 @@ int main(int argc, char **argv)
         grid->setFocusedColumn(v->column(u"tblCurrent_Name"_s));
         grid->setFocusedRow(grid->masterRef(), order[2]);
         grid->selectRows(grid->masterRef(), {order[2], order[3]});
+    }
+    if (!pdf.isEmpty()) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        ReportSettings settings;
+        settings.headerLeft = u"Vellumix"_s;
+        settings.headerRight = u"[Date]"_s;
+        settings.footerCenter = u"Страница [Page] из [Pages]"_s;
+        return GridPrint::print(&printer, grid->walkInput(), settings) > 0 ? 0 : 1;
     }
     if (!shot.isEmpty()) {
         QTimer::singleShot(400, &window, [&] {
