@@ -660,7 +660,7 @@ int GridControl::dataRowHeight(const ViewState &st, const Geometry &g, int sourc
             int lines = qMax(1, (br.height() + fm.lineSpacing() - 1) / fm.lineSpacing());
             if (o.cellMaxLines > 0)
                 lines = qMin(lines, o.cellMaxLines);
-            const int need = lines * fm.lineSpacing() + 2 * cellPadding;
+            const int need = (lines - 1) * fm.lineSpacing() + g.lineHeight; // one line: the plain height
             h = qMax(h, need * g.lines / qMax(1, c.lines));
         }
     }

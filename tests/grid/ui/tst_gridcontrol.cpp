@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -133,6 +134,9 @@ private Q_SLOTS:
     void headerMenuIsExtensible();
     void columnChooserShowsAndHides();
     void printsToPdf();
+    void displayOptionsChangeTheLayout();
+    void autoWidthFillsTheGrid();
+    void rowsGrowToMaxLines();
     void showsAnOutsideDefinition();
     void paintsGroupsAndDetails();
 };
@@ -641,6 +645,77 @@ void TestGridControl::showsAnOutsideDefinition()
     delete temp;
     QVERIFY(setup.masterView() != nullptr);
     QCOMPARE(setup.masterView()->name(), u"cxTableView"_s);
+}
+
+void TestGridControl::displayOptionsChangeTheLayout()
+{
+    Grid g;
+    BandedView *v = g.grid.masterView();
+    const int withAll = g.grid.cellRect(g.cell(0, u"Name"_s)).top();
+    QVERIFY(!g.grid.headerRect({}, g.col(u"Name"_s)).isEmpty());
+    GridViewOptions o = v->options();
+    o.header = false;
+    v->setOptions(o);
+    QVERIFY(g.grid.headerRect({}, g.col(u"Name"_s)).isEmpty());
+    const int noHeader = g.grid.cellRect(g.cell(0, u"Name"_s)).top();
+    QVERIFY(noHeader < withAll);
+    o.groupByBox = false;
+    v->setOptions(o);
+    QVERIFY(g.grid.groupBoxRect().isEmpty());
+    QCOMPARE(g.grid.cellRect(g.cell(0, u"Name"_s)).top(), noHeader - 38);
+    o.bandHeaders = false;
+    o.header = true;
+    v->setOptions(o);
+    QVERIFY(g.grid.headerRect({}, g.col(u"Name"_s)).top() == 0);
+    const int indicatorLeft = g.grid.cellRect(g.cell(0, u"ID"_s)).left();
+    o.indicator = false;
+    v->setOptions(o);
+    QCOMPARE(g.grid.cellRect(g.cell(0, u"ID"_s)).left(), indicatorLeft - 14);
+    o.footer = true;
+    v->setOptions(o);
+    v->setFooterSummaries({GridSummaryItem{u"tblCurrent_Price"_s, SummaryKind::Sum, u"0.00"_s}});
+    QCOMPARE(g.grid.rows({})->summaryText(v->footerSummaries().first(), -1, QLocale::c()), u"557.50"_s);
+}
+
+void TestGridControl::autoWidthFillsTheGrid()
+{
+    Grid g;
+    BandedView *v = g.grid.masterView();
+    GridViewOptions o = v->options();
+    o.columnAutoWidth = true;
+    v->setOptions(o);
+    const QRect first = g.grid.headerRect({}, g.col(u"ID"_s));
+    const QRect last = g.grid.headerRect({}, g.col(u"Done"_s));
+    QCOMPARE(last.right() + 1, g.grid.viewport()->width() - 1);
+    QVERIFY(first.left() > 0);
+    QCOMPARE(g.grid.horizontalScrollBar()->maximum(), 0);
+    // Widths keep their proportions.
+    g.col(u"Name"_s)->setWidth(300);
+    QVERIFY(g.grid.headerRect({}, g.col(u"Name"_s)).width() >
+            2 * g.grid.headerRect({}, g.col(u"Kind"_s)).width());
+    QCOMPARE(g.grid.headerRect({}, g.col(u"Done"_s)).right() + 1, g.grid.viewport()->width() - 1);
+}
+
+void TestGridControl::rowsGrowToMaxLines()
+{
+    Grid g;
+    g.source->setValue(1, 1,
+                       u"очень длинное наименование, которое не помещается в одну строку ячейки и "
+                       u"переносится на несколько строк подряд"_s);
+    g.col(u"Name"_s)->setWidth(120);
+    const int plain = g.grid.cellRect(g.cell(1, u"Name"_s)).height();
+    BandedView *v = g.grid.masterView();
+    GridViewOptions o = v->options();
+    o.cellAutoHeight = true;
+    v->setOptions(o);
+    const int grown = g.grid.cellRect(g.cell(1, u"Name"_s)).height();
+    QVERIFY(grown >= 3 * plain);
+    QCOMPARE(g.grid.cellRect(g.cell(0, u"Name"_s)).height(), plain); // short texts keep one line
+    o.cellMaxLines = 2;
+    v->setOptions(o);
+    const int capped = g.grid.cellRect(g.cell(1, u"Name"_s)).height();
+    QVERIFY(capped < grown);
+    QVERIFY(capped > plain);
 }
 
 void TestGridControl::printsToPdf()
