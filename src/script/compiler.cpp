@@ -1881,8 +1881,50 @@ private:
         }
     }
 
+    static int operandKind(Expr *e, int *slot)
+    {
+        if (auto *x = dynamic_cast<LocalD *>(e)) {
+            *slot = x->slot;
+            return 1;
+        }
+        if (auto *x = dynamic_cast<GlobalD *>(e)) {
+            *slot = x->slot;
+            return 2;
+        }
+        return 0;
+    }
+
+    template <BinOp Op, int LK> Expr *intVarNode(Type *t, int ls, Expr *r)
+    {
+        int rs = 0;
+        const int rk = r->isConst ? 3 : operandKind(r, &rs);
+        const qint64 k = r->isConst ? static_cast<ConstE *>(r)->v.i : 0;
+        switch (rk) {
+        case 1:
+            return m_prog->make<IntVarE<Op, LK, 1>>(t, ls, rs, k);
+        case 2:
+            return m_prog->make<IntVarE<Op, LK, 2>>(t, ls, rs, k);
+        case 3:
+            return m_prog->make<IntVarE<Op, LK, 3>>(t, ls, rs, k);
+        default:
+            return nullptr;
+        }
+    }
+
     template <BinOp Op> Expr *intNode(Type *t, Expr *l, Expr *r)
     {
+        constexpr bool fast = Op == BinOp::Add || Op == BinOp::Sub || Op == BinOp::Mul || Op == BinOp::Eq ||
+                              Op == BinOp::Ne || Op == BinOp::Lt || Op == BinOp::Le || Op == BinOp::Gt ||
+                              Op == BinOp::Ge;
+        if constexpr (fast) {
+            int ls = 0;
+            const int lk = operandKind(l, &ls);
+            Expr *e = lk == 1 ? intVarNode<Op, 1>(t, ls, r) : lk == 2 ? intVarNode<Op, 2>(t, ls, r) : nullptr;
+            if (e) {
+                e->depth = 2;
+                return e;
+            }
+        }
         if (r->isConst && !l->isConst)
             return m_prog->make<IntBinKE<Op>>(t, l, static_cast<ConstE *>(r)->v.i);
         return m_prog->make<IntBinE<Op>>(t, l, r);

@@ -17,6 +17,15 @@ IndexD::IndexD(Type *t, Expr *b, Expr *i, qint64 low, bool dyn)
     } else if (auto *g = dynamic_cast<GlobalD *>(b)) {
         slotKind = 2;
         slot = g->slot;
+    } else if (dynamic_cast<IndexD *>(b)) {
+        slotKind = 3;
+    }
+    if (auto *l = dynamic_cast<LocalD *>(i)) {
+        indexKind = 1;
+        indexSlot = l->slot;
+    } else if (auto *g = dynamic_cast<GlobalD *>(i)) {
+        indexKind = 2;
+        indexSlot = g->slot;
     }
 }
 
@@ -145,7 +154,7 @@ struct FrameGuard
 };
 } // namespace
 
-void CallE::invoke(Ctx &c, Value *out)
+template <class Take> void CallE::call(Ctx &c, Take &&take)
 {
     Routine *r = routine;
     const char probe = 0;
@@ -159,14 +168,14 @@ void CallE::invoke(Ctx &c, Value *out)
     FrameGuard g{c, nullptr, r->frameSize, r->level, scalar};
     Value *f = c.stack.push(r->frameSize, &g.mark);
     g.frame = f;
-    const size_t n = r->init.size();
+    const int n = r->frameSize;
     if (scalar) {
-        for (size_t i = 0; i < n; ++i) {
+        for (int i = 0; i < n; ++i) {
             f[i].kind = r->init[i].kind;
             f[i].i = r->init[i].i;
         }
     } else {
-        for (size_t i = 0; i < n; ++i) {
+        for (int i = 0; i < n; ++i) {
             const Value &src = r->init[i];
             Value &dst = f[i];
             dst.kind = src.kind;
@@ -184,8 +193,7 @@ void CallE::invoke(Ctx &c, Value *out)
         if (p.mode == Routine::Param::ByVar) {
             Aggregate *holder = nullptr;
             Value *target = static_cast<Desig *>(a)->ref(c, &holder);
-            dst.clear();
-            dst.kind = Kind::Ref;
+            dst.kind = Kind::Ref; // the cell is fresh: nothing to release
             dst.ref = target;
             if (holder) {
                 dst.pin = holder;
@@ -224,14 +232,41 @@ void CallE::invoke(Ctx &c, Value *out)
     c.frame = f;
     g.switched = true;
     r->body->exec(c);
-    if (r->resultSlot >= 0) {
-        if (scalar) {
-            out->kind = f[r->resultSlot].kind;
-            out->i = f[r->resultSlot].i;
-        } else {
-            *out = std::move(f[r->resultSlot]);
-        }
-    }
+    if (r->resultSlot >= 0)
+        take(f[r->resultSlot]);
+}
+
+void CallE::invoke(Ctx &c, Value *out)
+{
+    call(c, [out](Value &v) { *out = std::move(v); });
+}
+
+qint64 CallE::evalInt(Ctx &c)
+{
+    qint64 r = 0;
+    call(c, [&r](Value &v) { r = v.i; });
+    return r;
+}
+
+double CallE::evalReal(Ctx &c)
+{
+    double r = 0;
+    call(c, [&r](Value &v) { r = v.d; });
+    return r;
+}
+
+QString CallE::evalStr(Ctx &c)
+{
+    QString r;
+    call(c, [&r](Value &v) { r = std::move(v.str); });
+    return r;
+}
+
+Value CallE::eval(Ctx &c)
+{
+    Value r;
+    call(c, [&r](Value &v) { r = std::move(v); });
+    return r;
 }
 
 Flow BlockS::exec(Ctx &c)

@@ -125,21 +125,37 @@ struct IndexD final : Desig
             raiseIndex();
         return size_t(p);
     }
-    // A base that is a variable of the current frame or a global is read without a virtual call.
-    int slotKind = 0; // 1: local, 2: global
+    // Bases and indexes that are variables of the current frame or globals, and bases that are
+    // themselves array cells (m[i, j]), are reached without a virtual call.
+    int slotKind = 0; // 1: local, 2: global, 3: another IndexD
     int slot = 0;
+    int indexKind = 0; // 1: local, 2: global
+    int indexSlot = 0;
+    qint64 indexValue(Ctx &c)
+    {
+        if (indexKind == 1)
+            return c.frame[indexSlot].i;
+        if (indexKind == 2)
+            return c.globals[indexSlot].i;
+        return index->evalInt(c);
+    }
     Value *baseCell(Ctx &c)
     {
-        if (slotKind == 1)
-            return &c.frame[slot];
-        if (slotKind == 2)
-            return &c.globals[slot];
         Aggregate *outer;
-        return static_cast<Desig *>(base)->ref(c, &outer);
+        switch (slotKind) {
+        case 1:
+            return &c.frame[slot];
+        case 2:
+            return &c.globals[slot];
+        case 3:
+            return static_cast<IndexD *>(base)->ref(c, &outer);
+        default:
+            return static_cast<Desig *>(base)->ref(c, &outer);
+        }
     }
     Value *ref(Ctx &c, Aggregate **h) override
     {
-        const qint64 i = index->evalInt(c);
+        const qint64 i = indexValue(c);
         Value *b = baseCell(c);
         Aggregate *a = b->agg->refs > 1 ? uniqueAgg(*b) : b->agg;
         *h = a;
@@ -148,18 +164,32 @@ struct IndexD final : Desig
     Value m_tmp;
     const Value *peek(Ctx &c) override
     {
-        const qint64 i = index->evalInt(c);
-        if (slotKind) {
-            const Value *b = slotKind == 1 ? &c.frame[slot] : &c.globals[slot];
-            return &b->agg->items[position(i, b->agg)];
+        const qint64 i = indexValue(c);
+        const Value *b;
+        switch (slotKind) {
+        case 1:
+            b = &c.frame[slot];
+            break;
+        case 2:
+            b = &c.globals[slot];
+            break;
+        case 3:
+            b = static_cast<IndexD *>(base)->peek(c);
+            break;
+        default:
+            if (baseIsDesig) {
+                b = static_cast<Desig *>(base)->peek(c);
+            } else {
+                m_tmp = base->eval(c);
+                b = &m_tmp;
+            }
+            break;
         }
-        if (baseIsDesig) {
-            const Value *b = static_cast<Desig *>(base)->peek(c);
-            return &b->agg->items[position(i, b->agg)];
-        }
-        m_tmp = base->eval(c);
-        return &m_tmp.agg->items[position(i, m_tmp.agg)];
+        return &b->agg->items[position(i, b->agg)];
     }
+    qint64 evalInt(Ctx &c) override { return peek(c)->i; }
+    double evalReal(Ctx &c) override { return peek(c)->d; }
+    QString evalStr(Ctx &c) override { return peek(c)->str; }
 };
 
 struct FieldD final : Desig
@@ -368,6 +398,26 @@ template <BinOp Op> struct IntBinKE final : Expr
         depth = a->depth + 1;
     }
     qint64 evalInt(Ctx &c) override { return intOp<Op>(l->evalInt(c), k); }
+};
+
+// Integer operators whose operands are variables of the current frame (1), globals (2) or a
+// constant (3): the operands are read in place, with no virtual call.
+template <int K> inline qint64 fetchInt(Ctx &c, int slot, qint64 k)
+{
+    if constexpr (K == 1)
+        return c.frame[slot].i;
+    else if constexpr (K == 2)
+        return c.globals[slot].i;
+    else
+        return k;
+}
+
+template <BinOp Op, int LK, int RK> struct IntVarE final : Expr
+{
+    int ls, rs;
+    qint64 k;
+    IntVarE(Type *t, int l, int r, qint64 v) : ls(l), rs(r), k(v) { type = t; }
+    qint64 evalInt(Ctx &c) override { return intOp<Op>(fetchInt<LK>(c, ls, 0), fetchInt<RK>(c, rs, k)); }
 };
 
 template <BinOp Op> struct RealBinE final : Expr
@@ -590,31 +640,13 @@ struct CallE final : Expr
     Routine *routine;
     std::vector<Expr *> args;
     explicit CallE(Routine *r) : routine(r) { type = r->result; }
+    // Runs the routine; take(resultCell) is called before its frame goes.
+    template <class Take> void call(Ctx &c, Take &&take);
     void invoke(Ctx &c, Value *out);
-    qint64 evalInt(Ctx &c) override
-    {
-        Value v;
-        invoke(c, &v);
-        return v.i;
-    }
-    double evalReal(Ctx &c) override
-    {
-        Value v;
-        invoke(c, &v);
-        return v.d;
-    }
-    QString evalStr(Ctx &c) override
-    {
-        Value v;
-        invoke(c, &v);
-        return std::move(v.str);
-    }
-    Value eval(Ctx &c) override
-    {
-        Value v;
-        invoke(c, &v);
-        return v;
-    }
+    qint64 evalInt(Ctx &c) override;
+    double evalReal(Ctx &c) override;
+    QString evalStr(Ctx &c) override;
+    Value eval(Ctx &c) override;
 };
 
 using NativeFn = void (*)(Ctx &c, Expr *const *args, size_t n, Value &out);

@@ -15,32 +15,8 @@ void raiseBudget()
     raiseFatal(u"Script stopped: step budget exhausted"_s);
 }
 
-qint64 wrapInt(qint64 v, IntRep rep)
+Value *ValueStack::pushSlow(int n)
 {
-    switch (rep) {
-    case IntRep::I8:
-        return qint8(quint8(quint64(v)));
-    case IntRep::U8:
-        return quint8(quint64(v));
-    case IntRep::I16:
-        return qint16(quint16(quint64(v)));
-    case IntRep::U16:
-        return quint16(quint64(v));
-    case IntRep::I32:
-        return qint32(quint32(quint64(v)));
-    case IntRep::U32:
-        return quint32(quint64(v));
-    case IntRep::I64:
-        return v;
-    }
-    return v;
-}
-
-Value *ValueStack::push(int n, Mark *mark)
-{
-    if (n <= 0)
-        n = 1;
-    *mark = Mark{m_chunk, m_top};
     while (true) {
         if (m_chunk == m_chunks.size())
             m_chunks.push_back(

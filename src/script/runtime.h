@@ -69,7 +69,26 @@ struct Type
     bool stringLike() const { return k == Str || k == Char; }
 };
 
-qint64 wrapInt(qint64 v, IntRep rep);
+inline qint64 wrapInt(qint64 v, IntRep rep)
+{
+    switch (rep) {
+    case IntRep::I8:
+        return qint8(quint8(quint64(v)));
+    case IntRep::U8:
+        return quint8(quint64(v));
+    case IntRep::I16:
+        return qint16(quint16(quint64(v)));
+    case IntRep::U16:
+        return quint16(quint64(v));
+    case IntRep::I32:
+        return qint32(quint32(quint64(v)));
+    case IntRep::U32:
+        return quint32(quint64(v));
+    case IntRep::I64:
+        return v;
+    }
+    return v;
+}
 
 // Frames live in chunks that never move, so references into a caller's frame stay valid.
 // Cells are left holding no text and no aggregate when a frame is popped.
@@ -81,11 +100,21 @@ public:
         size_t chunk;
         int top;
     };
-    Value *push(int n, Mark *mark);
+    Value *push(int n, Mark *mark)
+    {
+        *mark = Mark{m_chunk, m_top};
+        if (m_chunk < m_chunks.size() && m_top + n <= m_chunks[m_chunk].size) {
+            Value *f = m_chunks[m_chunk].cells.get() + m_top;
+            m_top += n;
+            return f;
+        }
+        return pushSlow(n);
+    }
     // Releases what the frame's cells hold; scalar frames hold nothing and skip it.
     void pop(Value *frame, int n, const Mark &mark, bool scalar);
 
 private:
+    Value *pushSlow(int n);
     struct Chunk
     {
         std::unique_ptr<Value[]> cells;
@@ -134,7 +163,7 @@ constexpr qint64 kExceptionSteps = 2000;
 // script spends it on: a loop turn (its test and one statement), a call, a library routine.
 constexpr qint64 kLoopSteps = 2;
 constexpr qint64 kCallSteps = 10;
-constexpr qint64 kNativeSteps = 3;
+constexpr qint64 kNativeSteps = 8;
 
 struct Node
 {

@@ -61,6 +61,8 @@ void Aggregate::resize(size_t n, const Value &fill)
     chargeCells(delta);
     if (n < items.size()) {
         items.resize(n);
+    } else if (fill.kind != Kind::Agg) {
+        items.resize(n, fill);
     } else {
         items.reserve(n);
         while (items.size() < n)
