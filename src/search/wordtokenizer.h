@@ -21,4 +21,10 @@ public:
     static void registerOnEveryConnection();
 };
 
+// The same as WordTokenizer::registerOn, for callers that only hold the raw handle.
+inline void registerTokenizer(sqlite3 *db)
+{
+    WordTokenizer::registerOn(db);
+}
+
 } // namespace vellumix
