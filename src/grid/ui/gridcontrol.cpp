@@ -302,9 +302,22 @@ void GridControl::connectSource(GridDataSource *source, ViewState *st)
         scheduleRebuild();
     };
     st->conns << connect(source, &GridDataSource::reset, this, mark);
-    st->conns << connect(source, &GridDataSource::rowsInserted, this, mark);
-    st->conns << connect(source, &GridDataSource::rowsRemoved, this, mark);
-    st->conns << connect(source, &GridDataSource::rowChanged, this, [this, st](int) {
+    st->conns << connect(source, &GridDataSource::rowsInserted, this, [st, mark](int first, int count) {
+        if (st->focusCache >= first)
+            st->focusCache += count;
+        mark();
+    });
+    st->conns << connect(source, &GridDataSource::rowsRemoved, this, [st, mark](int first, int count) {
+        if (st->focusCache >= first + count)
+            st->focusCache -= count;
+        else if (st->focusCache >= first)
+            st->focusCache = -1;
+        mark();
+    });
+    st->conns << connect(source, &GridDataSource::rowChanged, this, [this, st](int row) {
+        // A new record gets its id when it is posted: the focus stays on it.
+        if (st->focusCache == row && st->source && row < st->source->rowCount())
+            st->focusedId = st->source->rowId(row);
         // A changed value only moves rows when something orders or filters them.
         const BandedView *def = st->def;
         if (!def->sortColumns().isEmpty() || !def->groupColumns().isEmpty() || def->filter().isInForce() ||

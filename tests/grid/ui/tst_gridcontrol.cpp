@@ -115,6 +115,7 @@ private Q_SLOTS:
     void expandByClickAndDetailBelowMaster();
     void resetDropsVanishedExpansions();
     void collapsedDetailsNoLongerListen();
+    void focusFollowsItsRecord();
     void editCommitsToSource();
     void beforeEditRefuses();
     void readOnlyColumnsAndViews();
@@ -220,6 +221,23 @@ void TestGridControl::collapsedDetailsNoLongerListen()
     // A detail table changed while expanded shows its new row.
     g.provider.table(1).appendRow(QVariantList{14, 1, u"newer"_s, 1});
     QCOMPARE(g.grid.displayRowCount(), 6 + 1 + 5);
+}
+
+void TestGridControl::focusFollowsItsRecord()
+{
+    Grid g;
+    g.grid.setFocusedRow({}, 2);
+    // A record posted for the first time gets its id: still the focused one.
+    g.source->setValue(2, 0, 99);
+    QCOMPARE(g.grid.focusedRow(), 2);
+    // Rows inserted or removed before it move it.
+    g.source->insertRow(0, QVariantList{50, u"first"_s, u"x"_s, 1.0, false});
+    QCOMPARE(g.grid.focusedRow(), 3);
+    g.source->removeRows(0, 2);
+    QCOMPARE(g.grid.focusedRow(), 1);
+    QCOMPARE(g.source->value(1, 1).toString(), u"Rug"_s);
+    g.source->removeRows(1, 1);
+    QCOMPARE(g.grid.focusedRow(), -1);
 }
 
 void TestGridControl::editCommitsToSource()
