@@ -1833,9 +1833,27 @@ void GridControl::paintCell(QPainter &p, const ViewState &st, const GridColumn *
         break;
     }
     const QString text = col->displayText(value, m_locale);
+    QRect tr = r.adjusted(cellPadding, 1, -cellPadding, -1);
+    if (focusedCell && col->kind() == GridEditorKind::ButtonText && col->isEditable()) {
+        // The edit button shows on the focused cell; a click on it is reported without editing.
+        const QRect b = buttonRect(r);
+        p.save();
+        QLinearGradient grad(b.topLeft(), b.bottomLeft());
+        grad.setColorAt(0, QColor(0xF7, 0xF8, 0xFA));
+        grad.setColorAt(1, QColor(0xE2, 0xE6, 0xEC));
+        p.fillRect(b, grad);
+        p.setPen(QColor(0xA9, 0xB2, 0xBE));
+        p.drawRect(b.adjusted(0, 0, -1, -1));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x44, 0x4C, 0x57));
+        p.setRenderHint(QPainter::Antialiasing);
+        for (int i = -1; i <= 1; ++i)
+            p.drawEllipse(QPointF(b.center().x() + 0.5 + i * 4, b.bottom() - 5.5), 1.2, 1.2);
+        p.restore();
+        tr.setRight(b.left() - 2);
+    }
     if (text.isEmpty())
         return;
-    const QRect tr = r.adjusted(cellPadding, 1, -cellPadding, -1);
     const QFontMetrics fm(p.font());
     const int maxLines = st.def->options().cellMaxLines;
     const bool multi = tr.height() >= 2 * fm.lineSpacing();
@@ -1868,6 +1886,11 @@ void GridControl::paintCell(QPainter &p, const ViewState &st, const GridColumn *
         p.setPen(is.fg);
         p.drawText(hr, Qt::AlignLeft | Qt::AlignVCenter, text.left(m_search.size()));
     }
+}
+
+QRect GridControl::buttonRect(const QRect &cell)
+{
+    return QRect(cell.right() - 17, cell.top() + 1, 17, qMin(cell.height() - 2, 20));
 }
 
 void GridControl::paintGroupRow(QPainter &p, const ViewState &st, int group, const QRect &rect, int level,
@@ -2233,8 +2256,12 @@ void GridControl::mousePressEvent(QMouseEvent *event)
         }
         focusCell(h.view, h.row, h.area == Hit::Area::Cell ? h.column : m_focusedColumn);
         m_gesture = Gesture::RowDragPending;
-        if (h.area == Hit::Area::Cell && h.column->kind() == GridEditorKind::CheckBox &&
-            event->modifiers() == Qt::NoModifier) {
+        if (h.area == Hit::Area::Cell && h.column->kind() == GridEditorKind::ButtonText && sameCell &&
+            h.column->isEditable() && buttonRect(h.rect).contains(pos)) {
+            m_gesture = Gesture::None;
+            Q_EMIT buttonClicked({h.view, h.row, h.column});
+        } else if (h.area == Hit::Area::Cell && h.column->kind() == GridEditorKind::CheckBox &&
+                   event->modifiers() == Qt::NoModifier) {
             toggleCheck({h.view, h.row, h.column});
             m_gesture = Gesture::None;
         } else if (sameCell && h.area == Hit::Area::Cell && event->modifiers() == Qt::NoModifier) {

@@ -157,6 +157,8 @@ public:
     QRect groupRowRect(const GridViewRef &view, int group) const;
     QRect expanderRect(int masterRow) const;
     QRect groupBoxRect() const;
+    // The edit button of a text-with-button cell (shown while the cell has the focus).
+    QRect cellButtonRect(const GridCellRef &cell) const { return buttonRect(cellRect(cell)); }
     // The filter bar under the rows while the master view has a filter: its check box turns the
     // filter on and off, "Очистить" removes it.
     QRect filterBarRect() const;
@@ -263,6 +265,7 @@ private:
     int filterBarHeight() const;
     int footerHeight() const;
     void paintIndicator(QPainter &p, const QRect &rect, bool focused, bool editing);
+    static QRect buttonRect(const QRect &cell);
 
     void focusCell(const GridViewRef &view, int row, GridColumn *column);
     void moveFocus(int deltaRows, bool extend);

@@ -6,8 +6,10 @@
 #include "grid/ui/gridcontrol.h"
 #include "grid/ui/gridprint.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -120,6 +122,7 @@ private Q_SLOTS:
     void beforeEditRefuses();
     void readOnlyColumnsAndViews();
     void checkBoxToggles();
+    void cellButtonIsReported();
     void currencyInUserLocale();
     void selectionInMasterView();
     void groupSelectionGivesItsRows();
@@ -308,6 +311,34 @@ void TestGridControl::readOnlyColumnsAndViews()
     g.grid.setExpanded(0, true);
     QVERIFY(g.grid.startEdit({g.grid.detailRefOf(0), 0, g.dcol(u"Item"_s)}));
     g.grid.cancelEdit();
+}
+
+void TestGridControl::cellButtonIsReported()
+{
+    Grid g;
+    g.col(u"Name"_s)->setKind(GridEditorKind::ButtonText);
+    g.col(u"Name"_s)->setCompletionList({u"Lamp"_s, u"Lantern"_s});
+    QSignalSpy clicked(&g.grid, &GridControl::buttonClicked);
+    const GridCellRef cell = g.cell(1, u"Name"_s);
+    // Not focused yet: the first click focuses the cell.
+    QTest::mouseClick(g.vp(), Qt::LeftButton, {}, g.grid.cellButtonRect(cell).center());
+    QCOMPARE(clicked.count(), 0);
+    QTest::mouseClick(g.vp(), Qt::LeftButton, {}, g.grid.cellButtonRect(cell).center());
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(clicked[0][0].value<GridCellRef>().row, 1);
+    QVERIFY(!g.grid.isEditing());
+    // The editor has the button and the completion list too.
+    QVERIFY(g.grid.startEdit(cell));
+    auto *line = qobject_cast<QLineEdit *>(g.grid.editorWidget());
+    QVERIFY(line->completer());
+    QCOMPARE(line->actions().size(), 1);
+    line->actions().first()->trigger();
+    QCOMPARE(clicked.count(), 2);
+    g.grid.cancelEdit();
+    // Read-only: no button.
+    g.col(u"Name"_s)->setEditable(false);
+    QTest::mouseClick(g.vp(), Qt::LeftButton, {}, g.grid.cellButtonRect(cell).center());
+    QCOMPARE(clicked.count(), 2);
 }
 
 void TestGridControl::checkBoxToggles()
