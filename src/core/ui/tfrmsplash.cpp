@@ -142,7 +142,7 @@ void TfrmSplash::paintProgramPicture(QPainter &p, const QSize &size)
     // The name.
     const qreal textLeft = w * 0.42;
     QFont name(u"DejaVu Serif"_s);
-    name.setPixelSize(qMax(8, int(h * 0.19)));
+    name.setPixelSize(qMax(8, int(h * 0.17)));
     name.setWeight(QFont::DemiBold);
     p.setFont(name);
     p.setPen(QColor(246, 236, 214));
