@@ -18,15 +18,14 @@ namespace {
 // One sort key column, read once per row in the cheapest comparable form.
 struct KeyColumn
 {
+    // Texts are ranked into numbers (see readKeys); mixed columns compare as values.
     enum class Type
     {
         Number,
-        Text,
         Mixed
     } type = Type::Number;
     bool descending = false;
     std::vector<double> numbers;
-    std::vector<QString> texts;
     std::vector<QVariant> mixed;
     std::vector<quint8> nulls;
 
@@ -39,9 +38,6 @@ struct KeyColumn
             const double x = numbers[size_t(a)];
             const double y = numbers[size_t(b)];
             c = x < y ? -1 : (x > y ? 1 : 0);
-        } else if (type == Type::Text) {
-            c = QString::compare(texts[size_t(a)], texts[size_t(b)], Qt::CaseInsensitive);
-            c = c < 0 ? -1 : (c > 0 ? 1 : 0);
         } else {
             c = GridFilter::compareValues(mixed[size_t(a)], mixed[size_t(b)]);
         }

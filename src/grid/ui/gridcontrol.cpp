@@ -1129,7 +1129,6 @@ void GridControl::expandAll()
         rebuildMaster();
     if (!hasDetailLevel() || !m_master->source)
         return;
-    const int n = m_master->source->rowCount();
     for (int r : m_master->rows.order()) {
         const QVariant id = m_master->source->rowId(r);
         const QString key = idKey(id);
@@ -1146,7 +1145,6 @@ void GridControl::expandAll()
         rebuildDetail(*d);
         m_details.emplace(key, std::move(d));
     }
-    Q_UNUSED(n)
     rebuildExpansions();
     updateScrollBars();
     viewport()->update();
@@ -2292,10 +2290,9 @@ void GridControl::mouseMoveEvent(QMouseEvent *event)
     case Gesture::Press:
     case Gesture::GroupBoxDrag:
         if (far) {
-            if (m_gesture == Gesture::Press)
-                m_gesture = Gesture::HeaderDrag;
-            else
-                m_gesture = Gesture::HeaderDrag, m_gestureView = {};
+            if (m_gesture == Gesture::GroupBoxDrag)
+                m_gestureView = {}; // group box items are master columns
+            m_gesture = Gesture::HeaderDrag;
         }
         if (m_gesture == Gesture::HeaderDrag) {
             m_dragPos = pos;
@@ -2667,8 +2664,6 @@ void GridControl::keyPressEvent(QKeyEvent *event)
             selectRows(view, QList<int>(st->rows.order().begin(), st->rows.order().end()));
             return;
         }
-        break;
-    case Qt::Key_Down + 0x1000:
         break;
     default:
         break;
