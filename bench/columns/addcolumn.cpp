@@ -38,12 +38,14 @@ QString schemaText()
                                                      {u"9"_s, u"bool"_s},    {u"10"_s, u"combo"_s}};
         QString out;
         for (const auto &[n, type] : columns)
-            out += u"<Field><Name>" % table % n % u"</Name><Caption>Колонка " % n % u"</Caption><Visible>-1</Visible>"
-                                                                                     u"<Protected>0</Protected><Type>" %
+            out += u"<Field><Name>" % table % n % u"</Name><Caption>Колонка " % n %
+                   u"</Caption><Visible>-1</Visible>"
+                   u"<Protected>0</Protected><Type>" %
                    type % u"</Type></Field>";
         return out;
     };
-    return u"<?xml version=\"1.0\" encoding=\"windows-1251\"?><Table><General><RowCount>0</RowCount></General>"
+    return u"<?xml version=\"1.0\" "
+           u"encoding=\"windows-1251\"?><Table><General><RowCount>0</RowCount></General>"
            u"<Fields>" %
            list(u"tblCurrent"_s) % u"</Fields><Details><Fields>" % list(u"tblDetails"_s) %
            u"</Fields></Details></Table>";
@@ -61,16 +63,18 @@ void fill(SQLite::Database &db, const QString &table, int rows, bool details)
     for (const FieldDef &f : userFields(table))
         datasetsql::addColumn(db, table, f);
     const QString link = details ? u"CurrentID, "_s : QString();
-    const QString sql = u"INSERT INTO " % quoteIdentifier(table) % u" (ID, " % link % u"GUID, TS, " % table % u"5, " %
-                        table % u"6, " % table % u"7, " % table % u"8, " % table % u"9, " % table % u"10) VALUES (?, " %
-                        (details ? u"?, "_s : QString()) % u"?, ?, ?, ?, ?, ?, ?, ?)";
+    const QString sql = u"INSERT INTO " % quoteIdentifier(table) % u" (ID, " % link % u"GUID, TS, " % table %
+                        u"5, " % table % u"6, " % table % u"7, " % table % u"8, " % table % u"9, " % table %
+                        u"10) VALUES (?, " % (details ? u"?, "_s : QString()) % u"?, ?, ?, ?, ?, ?, ?, ?)";
     SQLite::Statement q(db, sql.toStdString());
     for (int i = 1; i <= rows; ++i) {
         int c = 1;
         q.bind(c++, i);
         if (details)
             q.bind(c++, (i - 1) / 4 + 1);
-        q.bind(c++, QStringLiteral("{%1-0000-0000-0000-000000000000}").arg(i, 8, 16, QLatin1Char('0')).toStdString());
+        q.bind(
+            c++,
+            QStringLiteral("{%1-0000-0000-0000-000000000000}").arg(i, 8, 16, QLatin1Char('0')).toStdString());
         q.bind(c++, "2024-05-17T09:30:15.000");
         q.bind(c++, QString(u"Товар номер "_s + QString::number(i)).toStdString());
         q.bind(c++, double(i % 1000));

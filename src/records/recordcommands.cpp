@@ -3,6 +3,8 @@
 
 #include "records/recordcommands.h"
 
+#include "catalogs/catalogguards.h"
+#include "catalogs/catalogparameters.h"
 #include "core/documentstore.h"
 #include "core/memorydataset.h"
 #include "core/tabledataset.h"
@@ -381,6 +383,13 @@ int RecordCommands::moveDetailRows(const FocusedView &source, qint64 targetMaste
     if (done > 0)
         m_details.refresh();
     return done;
+}
+
+bool RecordCommands::mayEditCell(CatalogGuards &guards, bool catalogClosed) const
+{
+    if (catalogClosed)
+        return false;
+    return guards.mayEditCell(CatalogParameters(&m_store));
 }
 
 bool RecordCommands::acceptsDrag(FieldLevel target, DragSource source, bool overHeaders, bool detailSetupOpen)

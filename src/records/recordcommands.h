@@ -24,6 +24,7 @@ class Database;
 
 namespace vellumix {
 
+class CatalogGuards;
 class Dataset;
 class DocumentStore;
 class MemoryDataset;
@@ -129,6 +130,11 @@ public:
     // another: moved (their "CurrentID" set to the target), or with Ctrl copied (duplicated, the
     // copy linked to the target, the dragged row left in place). Returns the rows moved or copied.
     int moveDetailRows(const FocusedView &source, qint64 targetMasterId, const QList<qint64> &ids, bool copy);
+
+    // A cell of either view is about to enter edit mode: refused while the catalog is closed for
+    // changes; otherwise the change-password guard decides (the edit that shows its prompt stays
+    // refused; after the right password the next one goes ahead).
+    bool mayEditCell(CatalogGuards &guards, bool catalogClosed) const;
 
     // Drop rules: the master view accepts drags from the master view and any drag over its column
     // or band headers; a detail view accepts drags from a detail view and, while the detail table

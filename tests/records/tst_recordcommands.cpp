@@ -4,6 +4,8 @@
 // statements on the details table.
 
 #include "catalogs/catalogdatabase.h"
+#include "catalogs/catalogguards.h"
+#include "catalogs/passwordprompt.h"
 #include "core/datasetsql.h"
 #include "core/documentstore.h"
 #include "core/memorydataset.h"
@@ -582,6 +584,50 @@ private Q_SLOTS:
         QCOMPARE(c.fileDetailIds(1), (QList<qint64>{1, 2, 3}));
         QCOMPARE(c.fileDetailIds(2), (QList<qint64>{4, 5, 6}));
         QCOMPARE(c.details().recordCount(), 3);
+    }
+
+    void cellEditingAsksTheChangePasswordOnce_data()
+    {
+        QTest::addColumn<QString>("answer"); // "" cancels the prompt
+        QTest::addColumn<bool>("unlocked");
+        QTest::addColumn<int>("boxes");
+        QTest::newRow("right password") << u"тайна"_s << true << 0;
+        QTest::newRow("wrong password") << u"Тайна"_s << false << 1;
+        QTest::newRow("cancelled") << QString() << false << 0;
+    }
+
+    void cellEditingAsksTheChangePasswordOnce()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, unlocked);
+        QFETCH(int, boxes);
+        Catalog c(schemaXml(masterEntries(false), detailEntries()));
+        c.setParameter(u"PasswordDBChange"_s, u"тайна"_s); // a plain password of an older catalog
+        ScriptedPasswordPrompt prompt;
+        CatalogGuards guards(prompt, c.messages());
+        if (answer.isEmpty())
+            prompt.setNextCancel();
+        else
+            prompt.setNextAnswer(answer);
+        QVERIFY(!c.commands().mayEditCell(guards, false)); // the edit that asks stays refused
+        QCOMPARE(prompt.askedCount(), 1);
+        QCOMPARE(c.messages().shown().size(), boxes);
+        if (boxes)
+            QCOMPARE(c.messages().shown().first().text, u"Неверный пароль"_s);
+        QCOMPARE(c.commands().mayEditCell(guards, false), unlocked);
+        QCOMPARE(prompt.askedCount(), unlocked ? 1 : 2);
+        // Closed for changes: nothing is editable, and nothing is asked.
+        QVERIFY(!c.commands().mayEditCell(guards, true));
+        QCOMPARE(prompt.askedCount(), unlocked ? 1 : 2);
+    }
+
+    void cellEditingWithoutChangePassword()
+    {
+        Catalog c(schemaXml(masterEntries(false), detailEntries()));
+        ScriptedPasswordPrompt prompt;
+        CatalogGuards guards(prompt, c.messages());
+        QVERIFY(c.commands().mayEditCell(guards, false));
+        QCOMPARE(prompt.askedCount(), 0);
     }
 
     void dropRules_data()
