@@ -2,11 +2,10 @@
 // the index as the program does when it opens the catalog, so a catalog without tblWords gets it
 // built first.
 
+#include "catalogs/catalogdatabase.h"
 #include "search/tableindexsource.h"
 #include "search/wordindex.h"
 #include "tool/toolcommand.h"
-
-#include <SQLiteCpp/SQLiteCpp.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,19 +15,15 @@ using namespace Qt::StringLiterals;
 namespace vellumix::tool {
 namespace {
 
-QString databasePath(const QString &catalogFolder)
+// The catalog opened as the program opens it (a database of an older build is brought up to date).
+std::unique_ptr<CatalogDatabase> openCatalog(const QString &catalogFolder, Io &io)
 {
-    return QDir(catalogFolder).filePath(u"Data/database.edb"_s);
-}
-
-std::unique_ptr<SQLite::Database> openCatalog(const QString &catalogFolder, Io &io)
-{
-    const QString path = databasePath(catalogFolder);
+    const QString path = CatalogDatabase::databasePath(catalogFolder);
     if (!QFileInfo(path).isFile()) {
         io.err << "vellumix-tool: no catalog database \"" << QDir::toNativeSeparators(path) << "\"\n";
         return nullptr;
     }
-    return std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE);
+    return CatalogDatabase::open(path);
 }
 
 template <typename Body> int guarded(Io &io, Body body)
@@ -43,11 +38,11 @@ template <typename Body> int guarded(Io &io, Body body)
 
 int search(const QString &catalogFolder, const QString &query, Io &io)
 {
-    auto db = openCatalog(catalogFolder, io);
-    if (!db)
+    auto catalog = openCatalog(catalogFolder, io);
+    if (!catalog)
         return NotFound;
-    TableIndexSource source(*db);
-    WordIndex index(*db);
+    TableIndexSource source(catalog->db());
+    WordIndex index(catalog->db());
     if (!index.connect(source))
         return NotFound;
     const SearchResult result = index.search(query);
@@ -63,11 +58,11 @@ int search(const QString &catalogFolder, const QString &query, Io &io)
 
 int reindex(const QString &catalogFolder, Io &io)
 {
-    auto db = openCatalog(catalogFolder, io);
-    if (!db)
+    auto catalog = openCatalog(catalogFolder, io);
+    if (!catalog)
         return NotFound;
-    TableIndexSource source(*db);
-    WordIndex index(*db);
+    TableIndexSource source(catalog->db());
+    WordIndex index(catalog->db());
     if (!index.connect(source)) {
         io.err << "vellumix-tool: the catalog has no field to index\n";
         return NotFound;

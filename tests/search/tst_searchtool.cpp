@@ -2,6 +2,8 @@
 
 #include "catalogfixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +44,7 @@ private Q_SLOTS:
     void reindexFollowsChanges();
     void badArguments_data();
     void badArguments();
+    void notADatabase();
 };
 
 void TestSearchTool::search_data()
@@ -109,6 +112,26 @@ void TestSearchTool::badArguments()
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY(r.out.isEmpty());
     QVERIFY(!r.err.isEmpty());
+}
+
+void TestSearchTool::notADatabase()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir().mkpath(dir.filePath(u"Data"_s)));
+    QFile junk(dir.filePath(u"Data/database.edb"_s));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    for (const QString &command : {u"search"_s, u"reindex"_s}) {
+        QStringList args{command, dir.path()};
+        if (command == u"search")
+            args << u"стол"_s;
+        const Run r = tool(args);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.out.isEmpty());
+        QVERIFY(!r.err.isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSearchTool)
