@@ -143,6 +143,10 @@ void TestScriptHost::guideAssignsField()
     QCOMPARE(values[1].second, u"7"_s);
     QCOMPARE(values[0].second, u"5"_s);
     QCOMPARE(values[2].second, u"Master"_s);
+    // The bare statement, without begin and end, works the same.
+    values[1].second = u"nil"_s;
+    QVERIFY(runGuideScript(e, u"Wizard_wizardFld2 := '7';"_s, values, true));
+    QCOMPARE(values[1].second, u"7"_s);
     // The same script on the order line, without nil markers.
     Pairs data{{u"Wizard.wizardFld2"_s, u""_s}};
     QVERIFY(runGuideScript(e, u"begin Wizard_wizardFld2 := '7'; end."_s, data, false));
