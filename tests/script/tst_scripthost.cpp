@@ -27,6 +27,7 @@ private Q_SLOTS:
     void guideNilMarker_data();
     void guideNilMarker();
     void guideFailedScriptKeepsPartialValues();
+    void guideScriptWithUserNumbers();
     void infiniteLoopStops_data();
     void infiniteLoopStops();
     void infiniteRecursionStops_data();
@@ -195,6 +196,29 @@ void TestScriptHost::guideFailedScriptKeepsPartialValues()
     QCOMPARE(values[1].second, u"2"_s);
     QVERIFY(!runGuideScript(e, u"begin Wizard_a := 'changed' end"_s, values, true)); // no final "."
     QCOMPARE(values[0].second, u"done"_s);
+}
+
+void TestScriptHost::guideScriptWithUserNumbers()
+{
+    // A typical guide script: numbers from the fields, a price with the user's decimal comma.
+    ScriptEngine e;
+    e.setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    Pairs values{{u"Wizard.wizardFld2"_s, u"120"_s},
+                 {u"Wizard.wizardFld3"_s, u"50"_s},
+                 {u"Wizard.wizardFld4"_s, u"nil"_s},
+                 {u"Wizard.wizardFld5"_s, u"nil"_s},
+                 {u"Master.tblCurrent5"_s, u"150,5"_s}};
+    const QString script = uR"(var w, h: Integer; price: Extended;
+begin
+  w := StrToInt(Wizard_wizardFld2, 0);
+  h := StrToInt(Wizard_wizardFld3, 0);
+  price := StrToFloat(Master_tblCurrent5);
+  Wizard_wizardFld4 := FloatToStr(price * w * h / 10000);
+  if w > 100 then Wizard_wizardFld5 := 'Большой' else Wizard_wizardFld5 := 'Малый';
+end.)"_s;
+    QVERIFY2(runGuideScript(e, script, values, true), qPrintable(e.lastError()));
+    QCOMPARE(values[2].second, u"90,3"_s);
+    QCOMPARE(values[3].second, u"Большой"_s);
 }
 
 void TestScriptHost::infiniteLoopStops_data()
