@@ -107,10 +107,10 @@ void SearchController::actionSearchMakeFieldListExecute()
 void SearchController::actionSearchMakeWordsExecute()
 {
     guarded([this] {
-        if (m_filter.makeFieldList().isEmpty())
-            return;
+        const bool any = !m_filter.makeFieldList().isEmpty();
         const GridHold hold(*this);
-        m_filter.rebuild();
+        if (any)
+            m_filter.rebuild();
     });
 }
 
