@@ -2548,11 +2548,60 @@ void GridControl::moveFocus(int delta, bool extend)
     } else {
         current = st->rows.entryOfSourceRow(st->focusedRow());
     }
-    const int next = qBound(0, current < 0 ? 0 : current + delta, count - 1);
-    const ViewRows::Entry en = st->rows.entry(next);
+    // One step up or down crosses between a master row and its expanded detail rows, so the
+    // keyboard walks the grid in the order it is shown.
+    if (!extend && (delta == 1 || delta == -1) && hasDetailLevel() && current >= 0) {
+        auto detailOf = [this](int masterRow) -> Detail * {
+            if (masterRow < 0)
+                return nullptr;
+            auto it = m_details.find(idKey(m_master->source->rowId(masterRow)));
+            return it != m_details.end() && it->second->state.rows.entryCount() > 0 ? it->second.get()
+                                                                                    : nullptr;
+        };
+        if (!view.detail) {
+            const ViewRows::Entry here = st->rows.entry(current);
+            if (delta == 1 && here.kind == ViewRows::Entry::Kind::Data) {
+                if (Detail *d = detailOf(st->rows.order()[size_t(here.index)])) {
+                    focusEntry({true, d->masterId}, 0);
+                    return;
+                }
+            }
+            if (delta == -1 && current > 0) {
+                const ViewRows::Entry prev = st->rows.entry(current - 1);
+                if (prev.kind == ViewRows::Entry::Kind::Data) {
+                    if (Detail *d = detailOf(st->rows.order()[size_t(prev.index)])) {
+                        focusEntry({true, d->masterId}, d->state.rows.entryCount() - 1);
+                        return;
+                    }
+                }
+            }
+        } else {
+            const int owner = masterRowOf(view);
+            const int ownerEntry = m_master->rows.entryOfSourceRow(owner);
+            if (delta == -1 && current == 0 && ownerEntry >= 0) {
+                focusEntry({}, ownerEntry);
+                return;
+            }
+            if (delta == 1 && current == count - 1 && ownerEntry >= 0) {
+                if (ownerEntry + 1 < m_master->rows.entryCount())
+                    focusEntry({}, ownerEntry + 1);
+                return;
+            }
+        }
+    }
+    focusEntry(view, qBound(0, current < 0 ? 0 : current + delta, count - 1), extend);
+}
+
+void GridControl::focusEntry(const GridViewRef &view, int entry, bool extend)
+{
+    ViewState *st = state(view);
+    if (!st || entry < 0 || entry >= st->rows.entryCount())
+        return;
+    const ViewRows::Entry en = st->rows.entry(entry);
     if (en.kind == ViewRows::Entry::Kind::Group) {
         if (m_editor)
             commitEdit();
+        setFocusedView(view);
         st->focusedGroup = st->rows.groups()[size_t(en.index)].path;
         st->focusedId = QVariant();
         if (!extend)
@@ -2561,6 +2610,11 @@ void GridControl::moveFocus(int delta, bool extend)
         return;
     }
     const int row = st->rows.order()[size_t(en.index)];
+    if (view != focusedView() && m_focusedColumn && m_focusedColumn->view() != definition(view)) {
+        // Another level has other columns: take its first one.
+        const QList<GridColumn *> cols = definition(view)->visibleColumns();
+        m_focusedColumn = cols.isEmpty() ? nullptr : cols.first();
+    }
     setFocusedRow(view, row);
     clickSelect(view, row, -1, extend ? Qt::ShiftModifier : Qt::NoModifier);
 }

@@ -269,6 +269,7 @@ private:
 
     void focusCell(const GridViewRef &view, int row, GridColumn *column);
     void moveFocus(int deltaRows, bool extend);
+    void focusEntry(const GridViewRef &view, int entry, bool extend = false);
     void clickSelect(const GridViewRef &view, int row, int group, Qt::KeyboardModifiers mods);
     void sortByHeader(const GridViewRef &view, GridColumn *column, Qt::KeyboardModifiers mods);
     void showHeaderMenu(const GridViewRef &view, GridColumn *column, const QPoint &globalPos);

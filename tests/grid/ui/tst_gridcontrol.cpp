@@ -9,7 +9,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCompleter>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -124,6 +126,7 @@ private Q_SLOTS:
     void checkBoxToggles();
     void cellButtonIsReported();
     void currencyInUserLocale();
+    void dateAndImageComboEditors();
     void selectionInMasterView();
     void groupSelectionGivesItsRows();
     void detailFocusAndSelection();
@@ -131,6 +134,7 @@ private Q_SLOTS:
     void copiesSelectionAsText();
     void filterBarTogglesAndClears();
     void keyboardReachesTheEnd();
+    void keyboardWalksIntoDetails();
     void headerDragGroupsAndUngroups();
     void headerDragMovesColumn();
     void textAndFileDropsOnCells();
@@ -373,6 +377,50 @@ void TestGridControl::currencyInUserLocale()
     QCOMPARE(g.col(u"Price"_s)->displayText(2500.75, QLocale(QLocale::Russian)), u"2\u00A0500,75"_s);
 }
 
+void TestGridControl::dateAndImageComboEditors()
+{
+    Grid g;
+    GridColumn *kind = g.col(u"Kind"_s);
+    kind->setKind(GridEditorKind::ImageCombo);
+    QImage red(16, 16, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    kind->setImages({red});
+    kind->setComboItems(
+        {{u"decor"_s, u"Декор"_s, 0}, {u"light"_s, u"Свет"_s, -1}, {u"furniture"_s, u"Мебель"_s, -1}});
+    QCOMPARE(kind->displayText(u"light"_s), u"Свет"_s);
+    QSignalSpy combo(&g.grid, &GridControl::comboAboutToShow);
+    QVERIFY(g.grid.startEdit(g.cell(0, u"Kind"_s)));
+    QCOMPARE(combo.count(), 1); // the owner may fill the items before the editor shows them
+    auto *box = qobject_cast<QComboBox *>(g.grid.editorWidget());
+    QVERIFY(box);
+    QCOMPARE(box->count(), 3);
+    QCOMPARE(box->currentText(), u"Декор"_s);
+    QVERIFY(!box->itemIcon(0).isNull());
+    QVERIFY(box->itemIcon(1).isNull());
+    box->setCurrentIndex(2);
+    QVERIFY(g.grid.commitEdit());
+    QCOMPARE(g.source->value(0, 2).toString(), u"furniture"_s);
+
+    // A date column edits dates.
+    MemoryGridSource dated({u"ID"_s, u"Day"_s});
+    dated.appendRow(QVariantList{1, QDate(2024, 2, 29)});
+    GridControl grid;
+    GridColumn *day = grid.masterView()->addColumn(u"t_Day"_s, u"Day"_s);
+    day->setKind(GridEditorKind::Date);
+    grid.setGridLocale(QLocale(QLocale::Russian));
+    grid.setDataSource(&dated);
+    grid.resize(400, 300);
+    grid.show();
+    QCOMPARE(day->displayText(QDate(2024, 2, 29), QLocale(QLocale::Russian)), u"29.02.2024"_s);
+    QVERIFY(grid.startEdit({{}, 0, day}));
+    auto *edit = qobject_cast<QDateEdit *>(grid.editorWidget());
+    QVERIFY(edit);
+    QCOMPARE(edit->date(), QDate(2024, 2, 29));
+    edit->setDate(QDate(2025, 3, 1));
+    QVERIFY(grid.commitEdit());
+    QCOMPARE(dated.value(0, 1).toDate(), QDate(2025, 3, 1));
+}
+
 void TestGridControl::selectionInMasterView()
 {
     Grid g;
@@ -500,6 +548,34 @@ void TestGridControl::copiesSelectionAsText()
     g.grid.setFocusedRow(d, 1);
     g.grid.clearSelection();
     QCOMPARE(g.grid.selectionText(), u"Item\tQty\nручка\t1\n"_s); // the focused detail row alone
+}
+
+void TestGridControl::keyboardWalksIntoDetails()
+{
+    Grid g;
+    g.grid.setExpanded(0, true);
+    g.grid.setFocus();
+    g.grid.setFocusedRow({}, 0);
+    g.grid.setFocusedColumn(g.col(u"Name"_s));
+    const GridViewRef d = g.grid.detailRefOf(0);
+    QTest::keyClick(&g.grid, Qt::Key_Down);
+    QVERIFY(g.grid.focusedView() == d);
+    QCOMPARE(g.grid.focusedRow(), 0);
+    QCOMPARE(g.grid.focusedColumn(), g.dcol(u"Item"_s));
+    QTest::keyClick(&g.grid, Qt::Key_Down);
+    QTest::keyClick(&g.grid, Qt::Key_Down);
+    QCOMPARE(g.grid.focusedRow(d), 2);
+    QTest::keyClick(&g.grid, Qt::Key_Down); // past the last detail row: the next master row
+    QVERIFY(g.grid.focusedView() == GridViewRef{});
+    QCOMPARE(g.grid.focusedRow(), 1);
+    QTest::keyClick(&g.grid, Qt::Key_Up); // back into the detail rows above
+    QVERIFY(g.grid.focusedView() == d);
+    QCOMPARE(g.grid.focusedRow(), 2);
+    QTest::keyClick(&g.grid, Qt::Key_Up);
+    QTest::keyClick(&g.grid, Qt::Key_Up);
+    QTest::keyClick(&g.grid, Qt::Key_Up); // above the first detail row: its master row
+    QVERIFY(g.grid.focusedView() == GridViewRef{});
+    QCOMPARE(g.grid.focusedRow(), 0);
 }
 
 void TestGridControl::headerClickSorts()
