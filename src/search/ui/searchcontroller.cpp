@@ -37,7 +37,14 @@ private:
 SearchController::SearchController(SearchFilter &filter, Dataset &master, ConnectionProvider connection,
                                    const Actions &actions, QLineEdit *dxBarSearch, MessageSink *messages,
                                    QObject *parent)
-    : QObject(parent), m_filter(filter), m_master(&master), m_connection(std::move(connection)),
+    : SearchController(filter, MasterProvider([m = QPointer<Dataset>(&master)] { return m.data(); }),
+                       std::move(connection), actions, dxBarSearch, messages, parent)
+{}
+
+SearchController::SearchController(SearchFilter &filter, MasterProvider master, ConnectionProvider connection,
+                                   const Actions &actions, QLineEdit *dxBarSearch, MessageSink *messages,
+                                   QObject *parent)
+    : QObject(parent), m_filter(filter), m_master(std::move(master)), m_connection(std::move(connection)),
       m_actions(actions), m_edit(dxBarSearch), m_messages(messages)
 {
     const auto hook = [this](QAction *action, void (SearchController::*handler)()) {
@@ -118,9 +125,10 @@ void SearchController::actionConnectFilterExecute()
 {
     guarded([this] {
         SQLite::Database *db = m_connection ? m_connection() : nullptr;
-        if (!db || !m_master)
+        Dataset *master = m_master ? m_master() : nullptr;
+        if (!db || !master)
             return;
-        m_filter.connectCatalog(*db, *m_master);
+        m_filter.connectCatalog(*db, *master);
         m_lastQuery = QString();
     });
 }

@@ -42,10 +42,15 @@ public:
     };
     // The open catalog's connection, asked for at each connect (null while no catalog is open).
     using ConnectionProvider = std::function<SQLite::Database *()>;
+    // The master table, asked for at each connect, for a program that makes it anew per catalog.
+    using MasterProvider = std::function<Dataset *()>;
 
     // Takes over the actions and the field: their triggers run the handlers below, and they are
     // enabled. messages null: the process-wide sink.
     SearchController(SearchFilter &filter, Dataset &master, ConnectionProvider connection,
+                     const Actions &actions, QLineEdit *dxBarSearch, MessageSink *messages = nullptr,
+                     QObject *parent = nullptr);
+    SearchController(SearchFilter &filter, MasterProvider master, ConnectionProvider connection,
                      const Actions &actions, QLineEdit *dxBarSearch, MessageSink *messages = nullptr,
                      QObject *parent = nullptr);
     ~SearchController() override;
@@ -74,7 +79,7 @@ private:
 
     class GridHold;
     SearchFilter &m_filter;
-    QPointer<Dataset> m_master;
+    MasterProvider m_master;
     ConnectionProvider m_connection;
     Actions m_actions;
     QPointer<QLineEdit> m_edit;

@@ -51,6 +51,7 @@ private Q_SLOTS:
     void reconnectShortcut();
     void errorGoesToErrorBox();
     void otherCatalogDropsResult();
+    void masterMadeAnewPerCatalog();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -243,6 +244,37 @@ void TestSearchController::otherCatalogDropsResult()
     m_edit->setText(u"кресло"_s);
     m_actions.searchExecute->trigger();
     QCOMPARE(visibleIds(*m_master), Ids{2});
+    m_actions.disconnectFilter->trigger();
+}
+
+void TestSearchController::masterMadeAnewPerCatalog()
+{
+    // A program that makes the master table anew for each catalog hands over a provider.
+    m_controller.reset();
+    std::unique_ptr<MemoryDataset> current = std::make_unique<MemoryDataset>();
+    current->load(*m_db);
+    SearchController controller(
+        *m_filter, [&current] { return current.get(); }, [this] { return m_db.get(); }, m_actions, m_edit,
+        &m_messages);
+    m_actions.connectFilter->trigger();
+    m_edit->setText(u"стул"_s);
+    m_actions.searchExecute->trigger();
+    QCOMPARE(visibleIds(*current), Ids{3});
+
+    QTemporaryDir other;
+    QVERIFY(other.isValid());
+    m_actions.disconnectFilter->trigger();
+    QVERIFY(!current->isFiltered());
+    m_db = createCatalog(other.path(), {u"стул"_s, u"стул"_s});
+    current = std::make_unique<MemoryDataset>();
+    current->load(*m_db);
+    m_actions.connectFilter->trigger();
+    m_actions.searchExecute->trigger();
+    QCOMPARE(visibleIds(*current), (Ids{1, 2}));
+    m_edit->setText(u"кресло"_s);
+    m_actions.searchExecute->trigger();
+    QCOMPARE(visibleIds(*current), (Ids{1, 2}));
+    QVERIFY(m_messages.shown().isEmpty());
     m_actions.disconnectFilter->trigger();
 }
 
