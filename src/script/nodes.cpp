@@ -193,12 +193,15 @@ template <class Take> void CallE::call(Ctx &c, Take &&take)
         if (p.mode == Routine::Param::ByVar) {
             Aggregate *holder = nullptr;
             Value *target = static_cast<Desig *>(a)->ref(c, &holder);
-            dst.kind = Kind::Ref; // the cell is fresh: nothing to release
-            dst.ref = target;
+            // The cell is fresh: nothing to release.
             if (holder) {
-                dst.pin = holder;
+                dst.kind = Kind::PinRef;
+                dst.box = new RefBox{target, holder};
                 ++holder->pins;
                 ++activePins();
+            } else {
+                dst.kind = Kind::Ref;
+                dst.ref = target;
             }
             continue;
         }

@@ -89,16 +89,21 @@ struct VarParamD final : Desig
     bool local;
     VarParamD(Type *t, int l, int s, bool isLocal) : level(l), slot(s), local(isLocal) { type = t; }
     Value &cell(Ctx &c) { return local ? c.frame[slot] : c.display[level][slot]; }
+    static Value *target(Value &v) { return v.kind == Kind::Ref ? v.ref : v.box->target; }
     Value *ref(Ctx &c, Aggregate **h) override
     {
         Value &v = cell(c);
-        *h = v.pin;
-        return v.ref;
+        if (v.kind == Kind::Ref) {
+            *h = nullptr;
+            return v.ref;
+        }
+        *h = v.box->pin;
+        return v.box->target;
     }
-    const Value *peek(Ctx &c) override { return cell(c).ref; }
-    qint64 evalInt(Ctx &c) override { return cell(c).ref->i; }
-    double evalReal(Ctx &c) override { return cell(c).ref->d; }
-    QString evalStr(Ctx &c) override { return cell(c).ref->str; }
+    const Value *peek(Ctx &c) override { return target(cell(c)); }
+    qint64 evalInt(Ctx &c) override { return target(cell(c))->i; }
+    double evalReal(Ctx &c) override { return target(cell(c))->d; }
+    QString evalStr(Ctx &c) override { return target(cell(c))->str; }
 };
 
 // Reads a temporary value of any expression (an aggregate returned by a function, a constant).

@@ -37,7 +37,7 @@ void ValueStack::pop(Value *frame, int n, const Mark &mark, bool scalar)
     if (!scalar) {
         for (int i = 0; i < n; ++i) {
             Value &v = frame[i];
-            if (v.kind == Kind::Agg || v.kind == Kind::Ref || !v.str.isNull())
+            if (v.kind == Kind::Agg || v.kind == Kind::PinRef || !v.str.isNull())
                 v.clear();
             else
                 v.kind = Kind::Empty;

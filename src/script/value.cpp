@@ -118,8 +118,9 @@ void Value::retain()
 {
     if (kind == Kind::Agg) {
         retainAgg(agg);
-    } else if (kind == Kind::Ref && pin) {
-        ++pin->pins;
+    } else if (kind == Kind::PinRef) {
+        box = new RefBox{box->target, box->pin};
+        ++box->pin->pins;
         ++activePins();
     }
 }
@@ -128,11 +129,13 @@ void Value::release()
 {
     if (kind == Kind::Agg) {
         releaseAgg(agg);
-    } else if (kind == Kind::Ref && pin) {
+    } else if (kind == Kind::PinRef) {
         --activePins();
+        Aggregate *pin = box->pin;
+        delete box;
+        box = nullptr;
         if (--pin->pins == 0 && pin->refs == 0)
             delete pin;
-        pin = nullptr;
     }
 }
 
@@ -152,10 +155,8 @@ Value &Value::operator=(Value &&o) noexcept
     release();
     kind = o.kind;
     i = o.i;
-    pin = o.pin;
     str = std::move(o.str);
     o.kind = Kind::Empty;
-    o.pin = nullptr;
     return *this;
 }
 

@@ -23,7 +23,16 @@ enum class Kind : quint8
     Char,
     Str,
     Agg,
-    Ref
+    Ref,   // a cell of a frame (var parameter)
+    PinRef // a cell of an aggregate, through a RefBox
+};
+
+struct Value;
+// A reference into an aggregate's cell, which keeps the aggregate alive and unshared meanwhile.
+struct RefBox
+{
+    Value *target;
+    Aggregate *pin;
 };
 
 // Pascal run-time error. Fatal errors (step budget, depth, memory) pass through try/except and skip
@@ -46,19 +55,15 @@ struct Value
         qint64 i;
         double d;
         Aggregate *agg;
-        Value *ref;
+        Value *ref;  // Ref: a cell of a frame (var parameters)
+        RefBox *box; // PinRef: a cell of an aggregate
     };
-    Aggregate *pin = nullptr; // Ref only: the aggregate holding *ref, kept alive while referenced
     QString str;
 
     Value() : i(0) {}
     ~Value() { release(); }
-    Value(const Value &o) : kind(o.kind), i(o.i), pin(o.pin), str(o.str) { retain(); }
-    Value(Value &&o) noexcept : kind(o.kind), i(o.i), pin(o.pin), str(std::move(o.str))
-    {
-        o.kind = Kind::Empty;
-        o.pin = nullptr;
-    }
+    Value(const Value &o) : kind(o.kind), i(o.i), str(o.str) { retain(); }
+    Value(Value &&o) noexcept : kind(o.kind), i(o.i), str(std::move(o.str)) { o.kind = Kind::Empty; }
     Value &operator=(const Value &o);
     Value &operator=(Value &&o) noexcept;
 
@@ -111,6 +116,9 @@ private:
     void retain();
     void release();
 };
+
+// Array cells are Values: keep them small.
+static_assert(sizeof(Value) <= 40);
 
 // Arrays, records and sets. refs counts values sharing it (copy-on-write), pins counts live
 // references (var parameters, with) into its cells: a pinned aggregate is never resized or shared.
