@@ -866,9 +866,13 @@ private:
         if (accept(Tok::LParen)) {
             while (!at(Tok::RParen)) {
                 Routine::Param::Mode mode = Routine::Param::ByValue;
-                if (accept(Tok::kVar) || accept(Tok::kOut))
+                // "forward", "on" and "out" are directives, not reserved words: names elsewhere.
+                if (atIdent(u"OUT") && peekTok().kind == Tok::Ident) {
+                    next();
                     mode = Routine::Param::ByVar;
-                else if (accept(Tok::kConst))
+                } else if (accept(Tok::kVar)) {
+                    mode = Routine::Param::ByVar;
+                } else if (accept(Tok::kConst))
                     mode = Routine::Param::ByConst;
                 std::vector<QString> names;
                 do {
@@ -889,7 +893,7 @@ private:
             result = parseType();
         }
         expect(Tok::Semi);
-        const bool isForward = accept(Tok::kForward);
+        const bool isForward = atIdent(u"FORWARD") && (next(), true);
         if (isForward)
             expect(Tok::Semi);
 
@@ -985,19 +989,6 @@ private:
                 fail(u"';' expected but "_s + describe(tok()) + u" found"_s);
             }
         }
-    }
-
-    BlockS *parseBlockUntil(Tok end, Tok alt = Tok::End)
-    {
-        auto *b = m_prog->make<BlockS>();
-        b->line = tok().line;
-        while (!at(end) && !at(alt) && !at(Tok::End)) {
-            if (Stmt *s = parseStatement())
-                b->list.push_back(s);
-            if (!accept(Tok::Semi))
-                break;
-        }
-        return b;
     }
 
     Stmt *parseStatement()
@@ -1190,9 +1181,10 @@ private:
         expect(Tok::kExcept);
         auto *s = m_prog->make<TryExceptS>();
         s->body = body;
-        if (at(Tok::kOn)) {
+        auto atOn = [this] { return atIdent(u"ON") && peekTok().kind == Tok::Ident; };
+        if (atOn()) {
             s->hasHandlers = true;
-            while (accept(Tok::kOn)) {
+            while (atOn() && (next(), true)) {
                 TryExceptS::Handler h{nullptr, nullptr};
                 QString varName;
                 Token varTok = tok();

@@ -26,14 +26,14 @@ static const QHash<QString, Tok> &keywords()
         {u"EXCEPT"_s, Tok::kExcept},
         {u"FINALLY"_s, Tok::kFinally},
         {u"FOR"_s, Tok::kFor},
-        {u"FORWARD"_s, Tok::kForward},
+
         {u"FUNCTION"_s, Tok::kFunction},
         {u"IF"_s, Tok::kIf},
         {u"IN"_s, Tok::kIn},
         {u"MOD"_s, Tok::kMod},
         {u"NOT"_s, Tok::kNot},
         {u"OF"_s, Tok::kOf},
-        {u"ON"_s, Tok::kOn},
+
         {u"OR"_s, Tok::kOr},
         {u"PROCEDURE"_s, Tok::kProcedure},
         {u"PROGRAM"_s, Tok::kProgram},
@@ -53,7 +53,7 @@ static const QHash<QString, Tok> &keywords()
         {u"WHILE"_s, Tok::kWhile},
         {u"WITH"_s, Tok::kWith},
         {u"XOR"_s, Tok::kXor},
-        {u"OUT"_s, Tok::kOut},
+
     };
     return k;
 }

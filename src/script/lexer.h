@@ -50,17 +50,14 @@ enum class Tok : quint8
     kElse,
     kEnd,
     kExcept,
-    kExit_unused,
     kFinally,
     kFor,
-    kForward,
     kFunction,
     kIf,
     kIn,
     kMod,
     kNot,
     kOf,
-    kOn,
     kOr,
     kProcedure,
     kProgram,
@@ -79,9 +76,7 @@ enum class Tok : quint8
     kVar,
     kWhile,
     kWith,
-    kXor,
-    kOut,
-    kString_unused
+    kXor
 };
 
 struct Token

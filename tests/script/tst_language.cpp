@@ -228,6 +228,10 @@ void TestLanguage::programs_data()
     QTest::newRow("write formats")
         << u"begin WriteLn(3.14159:0:2, '|', 7:4, '|', 'ab':3, '|', 2.5:6:1) end."_s
         << u"3.14|   7| ab|   2.5\n"_s;
+    QTest::newRow("directives are not reserved words")
+        << u"var On, Out, Forward: Integer; procedure P(out r: Integer); begin r := 3 end;\n"
+           u"begin On := 1; P(Out); Forward := On + Out; WriteLn(Forward) end."_s
+        << u"4\n"_s;
     QTest::newRow("long append loop")
         << u"var s: String; i: Integer; begin for i := 1 to 10000 do s := s + 'xy'; WriteLn(Length(s)) end."_s
         << u"20000\n"_s;
