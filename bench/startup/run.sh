@@ -19,13 +19,11 @@ cp "$program" "$work/program/vellumix-bench"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" VELLUMIX_BENCH_STARTUP=1
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
-# Milliseconds of one whole run of the command.
+# One whole run of the command: "wall_ms cpu_ms" (cpu = user + system, all threads).
 time_once() {
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null 2>&1
-  end=$(date +%s%N)
-  echo $(((end - start) / 1000000))
+  local TIMEFORMAT='%R %U %S' t
+  t=$( { time "$@" >/dev/null 2>&1; } 2>&1 ) || { echo "failed: $* (exit $?)" >&2; exit 1; }
+  awk '{printf "%d %d\n", $1 * 1000, ($2 + $3) * 1000}' <<<"$t"
 }
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
@@ -34,17 +32,18 @@ median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2
 time_once "$work/program/vellumix-bench" >/dev/null
 time_once "$bare" >/dev/null
 
-prog_times=() bare_times=()
+prog_wall=() prog_cpu=() bare_wall=() bare_cpu=()
 for ((i = 0; i < runs; i++)); do
   # Interleaved, so a change of machine load hits both alike.
-  prog_times+=("$(time_once "$work/program/vellumix-bench")")
-  bare_times+=("$(time_once "$bare")")
+  read -r w c < <(time_once "$work/program/vellumix-bench"); prog_wall+=("$w"); prog_cpu+=("$c")
+  read -r w c < <(time_once "$bare"); bare_wall+=("$w"); bare_cpu+=("$c")
 done
-prog=$(printf '%s\n' "${prog_times[@]}" | median)
-ref=$(printf '%s\n' "${bare_times[@]}" | median)
-ratio=$(awk -v p="$prog" -v r="$ref" 'BEGIN {printf "%.2f", p / r}')
-echo "platform: $QT_QPA_PLATFORM, runs: $runs"
-echo "vellumix start-up (median): ${prog} ms   [$(printf '%s ' "${prog_times[@]}")]"
-echo "bare Qt window    (median): ${ref} ms   [$(printf '%s ' "${bare_times[@]}")]"
-echo "ratio: $ratio (target <= 1.5)"
+pw=$(printf '%s\n' "${prog_wall[@]}" | median); pc=$(printf '%s\n' "${prog_cpu[@]}" | median)
+bw=$(printf '%s\n' "${bare_wall[@]}" | median); bc=$(printf '%s\n' "${bare_cpu[@]}" | median)
+ratio=$(awk -v p="$pw" -v r="$bw" 'BEGIN {printf "%.2f", p / r}')
+cpu_ratio=$(awk -v p="$pc" -v r="$bc" 'BEGIN {printf "%.2f", p / r}')
+echo "platform: $QT_QPA_PLATFORM, runs: $runs, load: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "vellumix start-up  wall median ${pw} ms, cpu median ${pc} ms   wall: $(printf '%s ' "${prog_wall[@]}")"
+echo "bare Qt window     wall median ${bw} ms, cpu median ${bc} ms   wall: $(printf '%s ' "${bare_wall[@]}")"
+echo "ratio: wall $ratio, cpu $cpu_ratio (target <= 1.5)"
 awk -v r="$ratio" 'BEGIN {exit !(r <= 1.5)}'

@@ -409,13 +409,11 @@ void TfrmMain::createBars()
     add(view, u"actionShowOrders"_s);
     add(view, u"actionMenuItemAddToOrder"_s);
     add(view, u"actionShowAsForm"_s);
-    view->addSeparator();
     add(view, u"actionTableGroups"_s);
     addProxy(view, u"actionTableHeader"_s, u"Заголовки колонок"_s);
     add(view, u"actionTableIndicator"_s);
     addProxy(view, u"actionTableFooter"_s, u"Нижняя часть колонок"_s);
     add(view, u"actionTableBands"_s);
-    view->addSeparator();
     add(view, u"actionSetupDetails"_s);
     add(view, u"actionAddBand"_s);
     add(view, u"actionDeleteBand"_s);
