@@ -38,9 +38,9 @@ if(fuzz_ok)
   add_custom_target(script_fuzzer ALL DEPENDS ${fuzz_binary})
   add_test(NAME script_fuzz
     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
-            bash -c "rm -rf \"$1\" && mkdir -p \"$1\" && exec \"$0\" -max_total_time=20 -timeout=10 -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1 \"$1\" \"$2\" \"$3\""
+            bash -c "rm -rf \"$1\" && mkdir -p \"$1\" && exec \"$0\" -max_total_time=20 -timeout=10 -rss_limit_mb=2048 -max_len=4096 -dict=\"$4\" -print_final_stats=1 \"$1\" \"$2\" \"$3\""
             ${fuzz_binary} ${CMAKE_CURRENT_BINARY_DIR}/fuzz_work ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seeds
-            ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
+            ${CMAKE_CURRENT_SOURCE_DIR}/corpus ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/pascal.dict)
   set_tests_properties(script_fuzz PROPERTIES TIMEOUT 180)
 endif()
 
