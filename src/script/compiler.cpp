@@ -482,6 +482,21 @@ private:
     // ---------------------------------------------------------------- program structure
     void parseProgram()
     {
+        if (m_options.singleAssignment) {
+            auto *main = m_prog->make<BlockS>();
+            main->line = tok().line;
+            if (!at(Tok::Ident) || peekTok().kind != Tok::Assign)
+                fail(u"Assignment expected"_s);
+            Expr *target = parsePrimary(true);
+            expect(Tok::Assign);
+            main->list.push_back(assign(target, parseExpr()));
+            main->list.back()->line = main->line;
+            accept(Tok::Semi);
+            if (!at(Tok::End))
+                fail(describe(tok()) + u" unexpected after the expression"_s);
+            m_prog->main = main;
+            return;
+        }
         if (accept(Tok::kProgram)) {
             expectIdent();
             if (accept(Tok::LParen)) {

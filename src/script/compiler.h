@@ -27,6 +27,9 @@ struct HostVariable
 struct CompileOptions
 {
     bool allowWrite = false; // Write/WriteLn exist only where the host prints them
+    // Only "variable := expression" with an optional ";": the text of an order formula, which is
+    // built from user input, can then be nothing but one expression.
+    bool singleAssignment = false;
 };
 
 constexpr int kMaxNesting = 200;    // statements, parentheses, types inside each other

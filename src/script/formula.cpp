@@ -28,6 +28,8 @@ QString evaluateOrderFormula(const QString &formula, const QList<QPair<QString, 
     expression.replace(u'.', u'_');
     ScriptEngine engine;
     engine.setLocale(locale);
+    // The script is made of user text: only the one assignment is accepted, never statements.
+    engine.setSingleAssignment(true);
     engine.setScript(u"result:"_s + expression + u";"_s);
     for (const auto &[name, value] : values) {
         QString variable = name;

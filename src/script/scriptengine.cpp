@@ -78,6 +78,7 @@ bool ScriptEngine::run()
             host.push_back({v.name, v.variant});
         CompileOptions options;
         options.allowWrite = bool(m_write);
+        options.singleAssignment = m_singleAssignment;
         try {
             m_program = compileProgram(m_text, host, options);
         } catch (const CompileError &e) {
@@ -200,6 +201,12 @@ void ScriptEngine::setStackLimit(size_t bytes)
 void ScriptEngine::setLocale(const QLocale &locale)
 {
     m_locale = locale;
+}
+
+void ScriptEngine::setSingleAssignment(bool on)
+{
+    m_singleAssignment = on;
+    m_program.reset();
 }
 
 void ScriptEngine::setWriteHandler(std::function<void(const QString &)> handler)

@@ -50,6 +50,8 @@ public:
     void setStackLimit(size_t bytes);
     // The number format for FloatToStr, StrToFloat and variant conversions (default: the system's).
     void setLocale(const QLocale &locale);
+    // Accept only "variable := expression" (order formulas; off by default).
+    void setSingleAssignment(bool on);
     // Installs Write/WriteLn (the command-line tool does; guides do not).
     void setWriteHandler(std::function<void(const QString &)> handler);
 
@@ -70,6 +72,7 @@ private:
     qint64 m_steps = kDefaultStepBudget;
     int m_maxDepth = kDefaultMaxDepth;
     size_t m_stackLimit;
+    bool m_singleAssignment = false;
     QLocale m_locale;
     std::function<void(const QString &)> m_write;
 };

@@ -65,7 +65,12 @@ void TestFormula::formulas_data()
     QTest::newRow("division by zero")
         << u"=Master.a/Master.b"_s << Pairs{{u"Master.a"_s, u"1"_s}, {u"Master.b"_s, u"0"_s}} << QString();
     QTest::newRow("just equals") << u"="_s << Pairs{} << QString();
-    QTest::newRow("statement injection is one statement") << u"=1; while True do"_s << Pairs{} << QString();
+    QTest::newRow("no statements after the expression") << u"=1; while True do"_s << Pairs{} << QString();
+    QTest::newRow("no statement smuggled in")
+        << u"=Master.a; Master_a := 'x'"_s << Pairs{{u"Master.a"_s, u"3"_s}} << QString();
+    QTest::newRow("function of the library")
+        << u"=Length(Master.a)+Master.b"_s << Pairs{{u"Master.a"_s, u"abcd"_s}, {u"Master.b"_s, u"1"_s}}
+        << u"5"_s;
     QTest::newRow("name case") << u"=master.A*2"_s << Pairs{{u"Master.a"_s, u"4"_s}} << u"8"_s;
 }
 
