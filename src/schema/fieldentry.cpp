@@ -160,26 +160,26 @@ QList<FieldEntry> FieldList::userEntries() const
     return out;
 }
 
-FieldEntry FieldList::append(const FieldSpec &spec)
+FieldEntry FieldList::append(const FieldSpec &def)
 {
     QDomDocument doc = m_fields.ownerDocument();
     QDomElement e = doc.createElement(u"Field"_s);
     m_fields.appendChild(e);
     FieldEntry f(e);
-    f.setText(u"Name"_s, spec.name);
-    f.setText(u"Caption"_s, spec.caption);
-    f.setText(u"Visible"_s, schemavalues::booleanText(spec.visible));
-    f.setText(u"Protected"_s, schemavalues::booleanText(spec.protectedField));
-    f.setText(u"Type"_s, columntypes::name(spec.type));
-    if (spec.alignment)
-        f.setText(u"Alignment"_s, schemavalues::alignmentText(*spec.alignment));
-    if (spec.type == ColumnType::Image) {
-        f.setText(u"Height"_s, QString::number(spec.height));
-        f.setText(u"Width"_s, QString::number(spec.width));
+    f.setText(u"Name"_s, def.name);
+    f.setText(u"Caption"_s, def.caption);
+    f.setText(u"Visible"_s, schemavalues::booleanText(def.visible));
+    f.setText(u"Protected"_s, schemavalues::booleanText(def.protectedField));
+    f.setText(u"Type"_s, columntypes::name(def.type));
+    if (def.alignment)
+        f.setText(u"Alignment"_s, schemavalues::alignmentText(*def.alignment));
+    if (def.type == ColumnType::Image) {
+        f.setText(u"Height"_s, QString::number(def.height));
+        f.setText(u"Width"_s, QString::number(def.width));
     }
-    if (spec.lineCount)
-        f.setText(u"LineCount"_s, QString::number(*spec.lineCount));
-    if (spec.disabled)
+    if (def.lineCount)
+        f.setText(u"LineCount"_s, QString::number(*def.lineCount));
+    if (def.disabled)
         f.setText(u"Disabled"_s, u"True"_s);
     return f;
 }

@@ -100,7 +100,7 @@ public:
     // The entries the columns dialog offers: all but the system fields.
     QList<FieldEntry> userEntries() const;
 
-    FieldEntry append(const FieldSpec &spec);
+    FieldEntry append(const FieldSpec &def);
     void remove(const FieldEntry &entry);
 
 private:

@@ -248,13 +248,13 @@ void TestTableSchema::lookupsCreateOnlyWhenSaved()
 void TestTableSchema::appendWritesEditorOrder()
 {
     TableSchema s = TableSchema::fromText(u"<T/>"_s);
-    FieldSpec spec;
-    spec.name = u"tblCurrent5_TImage"_s;
-    spec.caption = u"Образец"_s;
-    spec.type = ColumnType::Image;
-    spec.alignment = schemavalues::CellAlignment::Center;
-    spec.protectedField = true;
-    FieldEntry f = s.fields(FieldLevel::Master).append(spec);
+    FieldSpec def;
+    def.name = u"tblCurrent5_TImage"_s;
+    def.caption = u"Образец"_s;
+    def.type = ColumnType::Image;
+    def.alignment = schemavalues::CellAlignment::Center;
+    def.protectedField = true;
+    FieldEntry f = s.fields(FieldLevel::Master).append(def);
     QStringList order;
     for (QDomElement e = f.element().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
         order.append(e.tagName() + u'=' + e.text());

@@ -9,7 +9,7 @@
 
 namespace vellumix {
 
-struct MainActionSpec
+struct MainActionDef
 {
     const char16_t *name;     // objectName of the QAction, the name handlers are known by
     const char16_t *caption;  // text in menus and on bars; empty for actions that run internally
@@ -24,9 +24,9 @@ struct MainActionSpec
 
 // Every action of the main window, in list order. Where two actions claim one key, the one that
 // comes first keeps it (Ctrl+S is the record post's; the catalog save answers Ctrl+Alt+S).
-std::span<const MainActionSpec> mainActionTable();
+std::span<const MainActionDef> mainActionTable();
 
 // The row of that action, or nullptr.
-const MainActionSpec *findMainAction(const QString &name);
+const MainActionDef *findMainAction(const QString &name);
 
 } // namespace vellumix

@@ -72,17 +72,17 @@ TfrmMain::~TfrmMain()
 
 void TfrmMain::createActions()
 {
-    for (const MainActionSpec &spec : mainActionTable()) {
-        auto *a = new QAction(str(spec.caption), this);
-        a->setObjectName(str(spec.name));
-        a->setToolTip(str(spec.hint));
-        a->setStatusTip(str(spec.hint));
-        a->setCheckable(spec.checkable);
-        a->setEnabled(spec.enabled);
-        a->setProperty("category", str(spec.category));
+    for (const MainActionDef &def : mainActionTable()) {
+        auto *a = new QAction(str(def.caption), this);
+        a->setObjectName(str(def.name));
+        a->setToolTip(str(def.hint));
+        a->setStatusTip(str(def.hint));
+        a->setCheckable(def.checkable);
+        a->setEnabled(def.enabled);
+        a->setProperty("category", str(def.category));
         QList<QKeySequence> keys;
-        const QString primary = str(spec.shortcut);
-        const QString secondary = str(spec.secondaryShortcut);
+        const QString primary = str(def.shortcut);
+        const QString secondary = str(def.secondaryShortcut);
         keys << (primary.isEmpty() ? QKeySequence() : QKeySequence(primary, QKeySequence::PortableText));
         if (!secondary.isEmpty())
             keys << QKeySequence(secondary, QKeySequence::PortableText);

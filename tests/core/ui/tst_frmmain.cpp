@@ -98,21 +98,21 @@ private Q_SLOTS:
         const auto table = mainActionTable();
         QCOMPARE(frm().tableActions().size(), qsizetype(table.size()));
         QSet<QString> names;
-        for (const MainActionSpec &spec : table) {
-            const QString name = QString::fromUtf16(spec.name);
+        for (const MainActionDef &def : table) {
+            const QString name = QString::fromUtf16(def.name);
             QVERIFY2(!names.contains(name), qPrintable(name));
             names.insert(name);
             QAction *a = act(name);
             QVERIFY2(a, qPrintable(name));
             QCOMPARE(a->objectName(), name);
             QCOMPARE(frm().findChild<QAction *>(name), a);
-            QCOMPARE(a->text(), QString::fromUtf16(spec.caption));
+            QCOMPARE(a->text(), QString::fromUtf16(def.caption));
             QCOMPARE(a->toolTip().isEmpty() ? QString() : a->toolTip(),
-                     QString::fromUtf16(spec.hint).isEmpty() ? QString() : QString::fromUtf16(spec.hint));
-            QCOMPARE(a->shortcut().toString(QKeySequence::PortableText), QString::fromUtf16(spec.shortcut));
-            QCOMPARE(a->property("category").toString(), QString::fromUtf16(spec.category));
-            QCOMPARE(a->isEnabled(), spec.enabled);
-            QCOMPARE(a->isCheckable(), spec.checkable);
+                     QString::fromUtf16(def.hint).isEmpty() ? QString() : QString::fromUtf16(def.hint));
+            QCOMPARE(a->shortcut().toString(QKeySequence::PortableText), QString::fromUtf16(def.shortcut));
+            QCOMPARE(a->property("category").toString(), QString::fromUtf16(def.category));
+            QCOMPARE(a->isEnabled(), def.enabled);
+            QCOMPARE(a->isCheckable(), def.checkable);
             // Shortcuts work while the action sits on no menu or bar.
             QVERIFY(frm().actions().contains(a));
         }
