@@ -19,6 +19,7 @@ TfrmColumnLookup::TfrmColumnLookup(QWidget *parent) : QDialog(parent), m_list(ne
     m_list->setObjectName(u"listValues"_s);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { pick(); });
+    m_list->installEventFilter(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(m_list);
@@ -58,6 +59,21 @@ void TfrmColumnLookup::keyPressEvent(QKeyEvent *event)
         return;
     }
     QDialog::keyPressEvent(event); // Esc rejects
+}
+
+bool TfrmColumnLookup::eventFilter(QObject *watched, QEvent *event)
+{
+    // The list gets a current line with the focus but nothing is selected yet: the first arrow
+    // key selects the first line instead of skipping it.
+    if (watched == m_list && event->type() == QEvent::KeyPress && m_list->selectedItems().isEmpty() &&
+        m_list->count() > 0) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Down || key == Qt::Key_Up || key == Qt::Key_Home) {
+            m_list->setCurrentRow(0);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmColumnLookup::movePointer(int offset)

@@ -290,6 +290,23 @@ private Q_SLOTS:
         QCOMPARE(closed.first().first().toBool(), false);
     }
 
+    void entryThatDoesNotConvertIsReported()
+    {
+        ColumnsCatalog c;
+        QString text = c.schemaText();
+        text.replace(u"<Visible>-1</Visible><Protected>-1</Protected>"_s, u"<Visible>ja</Visible>"_s);
+        c.store().write(u"table.xml"_s, text);
+        TfrmAddColumn editor(c.messages());
+        QSignalSpy editorShown(&editor, &TfrmAddColumn::shown);
+        TfrmColumns dialog(c.columns(), c.store(), editor, c.messages());
+        dialog.show();
+        QVERIFY(!dialog.editSelected());
+        QCOMPARE(editorShown.count(), 0);
+        QCOMPARE(c.messages().shown().size(), 1);
+        QCOMPARE(c.messages().shown().first().caption, u"ОШИБКА"_s);
+        QCOMPARE(c.schemaText(), text);
+    }
+
     void editingAListColumnShowsItsValues()
     {
         ColumnsCatalog c;
