@@ -196,6 +196,7 @@ TfrmAddColumn::TfrmAddColumn(MessageSink &messages, QWidget *parent)
     typeRow->addWidget(m_typeLabel, 1);
     form->addLayout(typeRow);
     form->addWidget(m_typeList);
+    form->addStretch(1);
 
     // pageNo
     m_pageNo->setObjectName(u"pageNo"_s);
@@ -227,6 +228,7 @@ TfrmAddColumn::TfrmAddColumn(MessageSink &messages, QWidget *parent)
     m_comboGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_comboGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_comboGrid->verticalHeader()->hide();
+    m_comboGrid->verticalHeader()->setDefaultSectionSize(m_comboGrid->fontMetrics().height() + 6);
     m_comboGrid->horizontalHeader()->setStretchLastSection(true);
     m_comboGrid->setColumnWidth(0, 70);
     m_comboGrid->setIconSize(QSize(combolists::IconSize, combolists::IconSize));
@@ -359,7 +361,6 @@ void TfrmAddColumn::load(const ColumnEditorValues &values)
     m_imageWidth->setValue(values.width);
     m_imageHeight->setValue(values.height);
 
-    m_typeCaption->setVisible(m_state.typeSelectable);
     m_typeList->setVisible(m_state.typeSelectable);
     if (m_state.typeSelectable) {
         // The list shows the type asked for; an unknown type starts at the first item.
