@@ -455,6 +455,19 @@ void TfrmAddColumn::hideEvent(QHideEvent *event)
     QDialog::hideEvent(event);
 }
 
+void TfrmAddColumn::keyPressEvent(QKeyEvent *event)
+{
+    // Enter on the value grid belongs to the grid (it finishes a cell or activates a row); the
+    // view passes it on, and the default button would close the editor under the user's hands.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const QWidget *focus = focusWidget();
+    if (enter && focus && (focus == m_comboGrid || m_comboGrid->isAncestorOf(focus))) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void TfrmAddColumn::restoreWorkingDirectory()
 {
     // A file dialog of the value-list page may have moved the process elsewhere.

@@ -12,6 +12,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QImage>
@@ -106,6 +107,38 @@ private Q_SLOTS:
         QVERIFY(c.messages().shown().isEmpty());
         QCOMPARE(comboTable(c.db()), (QStringList{u"tblDetails9|M"_s, u"other|X"_s, u"tblDetails9|XL"_s}));
         QCOMPARE(gridValues(editor.comboGrid()), (QStringList{u"XL"_s, u"M"_s}));
+    }
+
+    void enterInTheValueGridKeepsTheEditorOpen()
+    {
+        ColumnsCatalog c;
+        TfrmAddColumn editor(c.messages());
+        editor.setDatabase(&c.db());
+        editor.startEdit(listColumn(), true);
+        bool open = false;
+        int committed = 0;
+        editor.setCommitHook(
+            [&](const ColumnEditorValues &, const ColumnEditorState &) { return ++committed > 0; });
+        whenShown(editor, [&] {
+            editor.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&editor));
+            QVERIFY(editor.appendComboRow());
+            QWidget *cell = editor.comboGrid()->findChild<QLineEdit *>();
+            QVERIFY(cell);
+            cell->setFocus();
+            QTest::keyClicks(cell, u"XL"_s);
+            QTest::keyClick(cell, Qt::Key_Return);
+            QCoreApplication::processEvents(); // the queued commit of the cell
+            // Enter on the grid itself, no cell being edited, does not close the editor either.
+            editor.comboGrid()->setFocus();
+            QTest::keyClick(editor.comboGrid(), Qt::Key_Return);
+            open = editor.isVisible();
+            editor.reject();
+        });
+        QCOMPARE(editor.exec(), int(QDialog::Rejected));
+        QVERIFY(open);
+        QCOMPARE(committed, 0);
+        QCOMPARE(comboTable(c.db()).last(), u"tblDetails9|XL"_s);
     }
 
     void pictureOfAValueFromAFile()
