@@ -2,6 +2,8 @@
 
 #include "schema/ui/tfrmcolumnlookup.h"
 
+#include "core/dataset.h"
+
 #include <QCursor>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -108,6 +110,14 @@ std::optional<QString> TfrmColumnLookup::choose(const QStringList &values)
     if (result != QDialog::Accepted)
         return std::nullopt;
     return m_chosen;
+}
+
+bool applyLookupChoice(Dataset &table, const QString &field, const QString &value)
+{
+    if (!table.hasField(field) || (!table.isEditing() && (table.recNo() < 0 || !table.edit())))
+        return false;
+    table.setValue(field, value);
+    return true;
 }
 
 } // namespace vellumix

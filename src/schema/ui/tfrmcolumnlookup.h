@@ -15,6 +15,8 @@ class QListWidget;
 
 namespace vellumix {
 
+class Dataset;
+
 class TfrmColumnLookup final : public QDialog
 {
     Q_OBJECT
@@ -58,5 +60,10 @@ private:
     QString m_chosen;
     bool m_resized = false;
 };
+
+// OK of the chooser: the focused view's table goes into edit state unless it is editing already
+// (a row being inserted stays in insert), and the focused column's field takes the chosen value.
+// False when there is no current row, the field is unknown or the table refuses to edit.
+bool applyLookupChoice(Dataset &table, const QString &field, const QString &value);
 
 } // namespace vellumix

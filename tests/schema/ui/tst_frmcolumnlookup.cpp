@@ -3,6 +3,7 @@
 // pointer led onto the list and put back afterwards.
 
 #include "core/documentstore.h"
+#include "core/memorydataset.h"
 #include "schema/lookupvalues.h"
 #include "schema/tableschema.h"
 #include "schema/ui/tfrmcolumnlookup.h"
@@ -66,6 +67,28 @@ private Q_SLOTS:
         QCOMPARE(offered, (QStringList{u"a"_s, u"b"_s}));
         QVERIFY(chosen.has_value());
         QCOMPARE(*chosen, u"a"_s);
+    }
+
+    void choiceGoesIntoTheFocusedRow()
+    {
+        MemoryDataset table;
+        table.setFieldDefs({{u"ID"_s, FieldKind::Integer}, {u"tblCurrent5"_s, FieldKind::Text, 512}});
+        QVERIFY(!applyLookupChoice(table, u"tblCurrent5"_s, u"a"_s)); // no row
+        QVERIFY(table.append());
+        QVERIFY(table.post());
+        QVERIFY(table.append());
+        table.setValue(u"tblCurrent5"_s, u"typed"_s);
+        // A row being inserted stays in insert and takes the value.
+        QVERIFY(applyLookupChoice(table, u"tblCurrent5"_s, u"b"_s));
+        QCOMPARE(table.state(), Dataset::State::Insert);
+        QVERIFY(table.post());
+        QCOMPARE(table.valueAt(1, u"tblCurrent5"_s).toString(), u"b"_s);
+        // A row in browse goes into edit; the empty choice writes empty text.
+        QVERIFY(table.setRecNo(0));
+        QVERIFY(applyLookupChoice(table, u"tblCurrent5"_s, QString()));
+        QCOMPARE(table.state(), Dataset::State::Edit);
+        QVERIFY(table.value(u"tblCurrent5"_s).toString().isEmpty());
+        QVERIFY(!applyLookupChoice(table, u"NoSuchField"_s, u"a"_s));
     }
 
     void doubleClickChooses()
