@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-5compat-dev libgl-dev
   libsqlite3-dev sqlite3 libsqlitecpp-dev libzip-dev libxlsxwriter-dev libbenchmark-dev
-  xvfb xauth imagemagick fonts-dejavu-core
+  xvfb xauth imagemagick fonts-dejavu-core xdotool
   fpc lua5.4 clang libclang-rt-14-dev
 )
 missing=()

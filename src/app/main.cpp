@@ -2,7 +2,9 @@
 // created in their order, the splash for a second, then the start-up service action and the
 // message loop.
 
+#include "catalogs/ui/tfrmlogin.h"
 #include "core/dmmodule.h"
+#include "core/ui/catalogsession.h"
 #include "core/ui/tfrmmain.h"
 #include "core/ui/tfrmsetupmodule.h"
 #include "core/ui/tfrmsplash.h"
@@ -73,6 +75,8 @@ int main(int argc, char *argv[])
 
     TfrmSetupModule frmSetupModule(dmModule);
     frmMain.setSetupModule(&frmSetupModule);
+    TfrmLogin frmLogin(&frmMain);
+    frmMain.catalogSession()->setLogin(&frmLogin);
 
     frmMain.show();
     frmSplash.close();

@@ -4,6 +4,7 @@
 #include "core/ui/tfrmmain.h"
 
 #include "core/dmmodule.h"
+#include "core/ui/catalogsession.h"
 #include "core/ui/mainactions.h"
 #include "core/ui/sidetab.h"
 #include "core/ui/tfrmsetupmodule.h"
@@ -58,6 +59,7 @@ TfrmMain::TfrmMain(TdmModule &dm, QWidget *parent) : QMainWindow(parent), m_dm(d
     createClientArea();
     createMenus();
     createBars();
+    m_session = new CatalogSession(*this);
     formCreate();
     refreshTitle();
 }
@@ -65,6 +67,9 @@ TfrmMain::TfrmMain(TdmModule &dm, QWidget *parent) : QMainWindow(parent), m_dm(d
 TfrmMain::~TfrmMain()
 {
     formDestroy();
+    // The session lets go of the grid and the catalog while the widgets still exist.
+    delete m_session;
+    m_session = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------

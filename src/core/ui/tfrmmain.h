@@ -24,6 +24,7 @@ class QToolButton;
 
 namespace vellumix {
 
+class CatalogSession;
 class SideTab;
 class TdmModule;
 class TfrmSetupModule;
@@ -41,6 +42,8 @@ struct MainWindowHooks
     std::function<void(const QString &readmePath)> saveDescription;
     // Saves the grid into the current view file.
     std::function<void(const QString &viewFile)> saveCurrentView;
+    // Applies the view of a view file to the grid (the default view of an opened catalog).
+    std::function<void(const QString &viewFile)> loadView;
     // Releases the loaded plug-in libraries.
     std::function<void()> releasePlugins;
 };
@@ -60,6 +63,8 @@ public:
     MainWindowState &state() { return m_state; }
     const MainWindowState &state() const { return m_state; }
     MainWindowHooks &hooks() { return m_hooks; }
+    // The open catalog: the catalog tree and combo box, the grid, the road of opening a catalog.
+    CatalogSession *catalogSession() const { return m_session; }
 
     // The action of that name (objectName), nullptr when there is none.
     QAction *action(const QString &name) const;
@@ -68,6 +73,7 @@ public:
 
     // Dialogs the window shows; the application owns them.
     void setSplash(TfrmSplash *splash) { m_splash = splash; }
+    TfrmSplash *splash() const { return m_splash; }
     void setSetupModule(TfrmSetupModule *dialog);
     // The program's arguments, without the program itself.
     void setCommandLineArguments(const QStringList &arguments) { m_arguments = arguments; }
@@ -155,6 +161,7 @@ private:
     QStringList m_arguments;
     TfrmSplash *m_splash = nullptr;
     TfrmSetupModule *m_setup = nullptr;
+    CatalogSession *m_session = nullptr;
 
     QList<QAction *> m_tableActions;
     QHash<QString, QAction *> m_actions;

@@ -213,17 +213,38 @@ private Q_SLOTS:
         QCOMPARE(actual, sortedExpected);
     }
 
-    void onlyTheFramesActionsAreEnabled()
+    void onlyWorkingActionsAreEnabled()
     {
+        // The frame's own actions, and those of the catalog session (opening, saving, the search).
         QStringList enabled;
         for (QAction *a : frm().tableActions()) {
             if (a->isEnabled())
                 enabled << a->objectName();
         }
-        QCOMPARE(enabled,
-                 (QStringList{u"actionServicesInit"_s, u"actionMenuExit"_s, u"actionMenuHelpFromFile"_s,
-                              u"actionAbout"_s, u"actionMenuHelpFromInternet"_s, u"actionMenuHelpDayHelp"_s,
-                              u"actionMenuAdditionalColumns"_s, u"actionMenuSetup"_s}));
+        enabled.sort();
+        QStringList expected{u"actionServicesInit"_s,
+                             u"actionMenuExit"_s,
+                             u"actionMenuHelpFromFile"_s,
+                             u"actionAbout"_s,
+                             u"actionMenuHelpFromInternet"_s,
+                             u"actionMenuHelpDayHelp"_s,
+                             u"actionMenuAdditionalColumns"_s,
+                             u"actionMenuSetup"_s,
+                             u"actionDBBarCreateSelect"_s,
+                             u"actionSaveDB"_s,
+                             u"actionDBDisconnect"_s,
+                             u"actionServicesMakeDatabaseDisabled"_s,
+                             u"actionServicesMakeDatabaseEnabled"_s,
+                             u"actionDBShowDescription"_s,
+                             u"actionServiceUpdateColumnCaprions"_s,
+                             u"actionSearchMakeWords"_s,
+                             u"actionSearchMakeFieldList"_s,
+                             u"actionSearchExecute"_s,
+                             u"actionMakeFilter"_s,
+                             u"actionConnectFilter"_s,
+                             u"actionDisconnectFilter"_s};
+        expected.sort();
+        QCOMPARE(enabled, expected);
     }
 
     void keys_data()
@@ -294,11 +315,12 @@ private Q_SLOTS:
 
     void disabledActionsIgnoreTheirKeys()
     {
-        QSignalSpy save(act(u"actionSaveDB"_s), &QAction::triggered);
+        QVERIFY(!act(u"actionDBDelete"_s)->isEnabled());
+        QSignalSpy remove(act(u"actionDBDelete"_s), &QAction::triggered);
         frm().show();
         QVERIFY(QTest::qWaitForWindowActive(&frm()));
-        QTest::keyClick(&frm(), Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
-        QCOMPARE(save.count(), 0);
+        QTest::keyClick(&frm(), Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(remove.count(), 0);
     }
 
     void menuBar()
@@ -584,6 +606,7 @@ private Q_SLOTS:
         QSignalSpy loads(load, &QAction::triggered);
         m_folder->messages().setNextAnswer(yes ? MessageSink::Answer::Yes : MessageSink::Answer::No);
         frm().state().ProtectedUnlocked = true;
+        QVERIFY(QDir().mkpath(m_folder->filePath(u"WorkSpace"_s))); // an empty workspace
 
         act(u"actionServicesInit"_s)->trigger();
 
@@ -601,11 +624,24 @@ private Q_SLOTS:
 
     void disabledLoaderMakesYesDoNothing()
     {
+        QVERIFY(QDir().mkpath(m_folder->filePath(u"WorkSpace"_s)));
         QSignalSpy loads(act(u"actionMenuLoadDatabase"_s), &QAction::triggered);
         m_folder->messages().setNextAnswer(MessageSink::Answer::Yes);
         act(u"actionServicesInit"_s)->trigger();
         QCOMPARE(m_folder->messages().shown().size(), 1);
         QCOMPARE(loads.count(), 0);
+    }
+
+    void missingWorkspaceReportedBeforeTheQuestion()
+    {
+        // First start in an empty folder: the scan reports the workspace, then the question follows.
+        act(u"actionServicesInit"_s)->trigger();
+        const auto &shown = m_folder->messages().shown();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0].text, u"Каталог базы данных указан неверно"_s);
+        QCOMPARE(shown[0].caption, u"ВНИМАНИЕ"_s);
+        QCOMPARE(shown[0].icon, MessageSink::Icon::Error);
+        QCOMPARE(shown[1].text, u"Каталоги не обнаружены. Загрузить новый каталог?"_s);
     }
 
     void lastCatalogOpenedWithoutQuestion()
