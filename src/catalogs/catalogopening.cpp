@@ -203,6 +203,8 @@ CatalogOpening::Outcome CatalogOpening::run(const CatalogEntry &entry)
     const bool reload = wasOpen && !openFile.isEmpty() && canonical(file) == openFile;
     m_lastReload = reload;
     if (!QFileInfo(file).isFile()) {
+        // Nothing of the previous catalog stays on show.
+        clearViews();
         m_state.LoadingCatalog = false;
         m_host->hideChangeWindow();
         return Outcome::NoDatabase;

@@ -603,8 +603,11 @@ void TestCatalogOpening::missingDatabase()
     QCOMPARE(road().open(entry(m_b, 2, u"Мебель"_s)), CatalogOpening::Outcome::NoDatabase);
     QCOMPARE(m_host.calls.last(), u"hideChangeWindow"_s);
     QVERIFY(!road().isOpen());
-    QCOMPARE(m_master->columnCount(), 5);       // the grid is left as it was ...
-    QCOMPARE(road().master().recordCount(), 0); // ... but holds no other catalog's records
+    // The grid keeps no columns, and the master table holds no other catalog's records.
+    QCOMPARE(m_master->columnCount(), 0);
+    QCOMPARE(m_masterCard->columnCount(), 0);
+    QVERIFY(m_state.MasterColumnCaptions.isEmpty());
+    QCOMPARE(road().master().recordCount(), 0);
     QVERIFY(!road().saveDB());
     QVERIFY(m_messages.shown().isEmpty());
 }
