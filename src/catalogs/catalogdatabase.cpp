@@ -40,6 +40,11 @@ CatalogDatabase::CatalogDatabase(const QString &path, int flags)
 
 CatalogDatabase::~CatalogDatabase() = default;
 
+std::unique_ptr<SQLite::Database> CatalogDatabase::takeConnection()
+{
+    return std::make_unique<SQLite::Database>(std::move(m_db));
+}
+
 QString CatalogDatabase::databasePath(const QString &catalogFolder)
 {
     QString folder = QDir::fromNativeSeparators(catalogFolder);

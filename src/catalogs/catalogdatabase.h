@@ -50,6 +50,9 @@ public:
     ~CatalogDatabase();
 
     SQLite::Database &db() { return m_db; }
+    // Hands the opened, upgraded and configured connection to an owner of its own (the data
+    // module); this object is then spent.
+    std::unique_ptr<SQLite::Database> takeConnection();
     const QString &path() const { return m_path; }
     int schemaVersion();
 

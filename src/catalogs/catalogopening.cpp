@@ -348,14 +348,9 @@ void CatalogOpening::closeTables()
 
 void CatalogOpening::connectDatabase(const QString &databaseFile)
 {
-    // CatalogDatabase brings a file of an older program up to date; the data module then keeps a
-    // connection of its own, configured the same way.
-    CatalogDatabase::open(databaseFile);
-    auto db = std::make_unique<SQLite::Database>(QDir::toNativeSeparators(databaseFile).toStdString(),
-                                                 SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX, 5000);
-    db->exec("PRAGMA journal_mode = DELETE");
-    db->exec("PRAGMA synchronous = FULL");
-    m_dm.setEasyConn(std::move(db));
+    // CatalogDatabase checks the file, brings one of an older program up to date and configures
+    // the connection; the data module keeps that same connection.
+    m_dm.setEasyConn(CatalogDatabase::open(databaseFile)->takeConnection());
 }
 
 void CatalogOpening::forgetConnection()

@@ -636,9 +636,7 @@ void Dataset::cancel()
         return;
     if (m_state == State::Edit) {
         const int raw = currentRawRow();
-        for (int f = 0; f < fieldCount() && f < m_backup.size(); ++f)
-            m_columns[f].setValue(raw, m_backup[f]);
-        m_backup.clear();
+        restoreBackup(raw);
         setState(State::Browse);
         Q_EMIT rowChanged(m_cur);
         Q_EMIT dataChanged(m_cur);
@@ -647,6 +645,24 @@ void Dataset::cancel()
     }
     const int row = m_cur;
     const int raw = currentRawRow();
+    dropRow(row, raw);
+    setState(State::Browse);
+    Q_EMIT rowRemoved(row);
+    Q_EMIT afterCancel();
+    Q_EMIT afterScroll();
+}
+
+void Dataset::restoreBackup(int raw)
+{
+    for (int f = 0; f < fieldCount() && f < m_backup.size(); ++f)
+        m_columns[f].setValue(raw, m_backup[f]);
+    m_backup.clear();
+}
+
+// Takes a row out of the storage and the visible map; the cursor moves to the row that took its
+// place, or the last one.
+void Dataset::dropRow(int row, int raw)
+{
     for (DatasetColumn &col : m_columns)
         col.removeRow(raw);
     m_flags.erase(m_flags.begin() + raw);
@@ -659,10 +675,6 @@ void Dataset::cancel()
     const int count = recordCount();
     m_cur = count == 0 ? -1 : std::min(row, count - 1);
     m_bof = m_eof = count == 0;
-    setState(State::Browse);
-    Q_EMIT rowRemoved(row);
-    Q_EMIT afterCancel();
-    Q_EMIT afterScroll();
 }
 
 bool Dataset::remove()
@@ -683,24 +695,11 @@ bool Dataset::remove()
     const int row = m_cur;
     const int raw = currentRawRow();
     if (m_state == State::Edit) {
-        for (int f = 0; f < fieldCount() && f < m_backup.size(); ++f)
-            m_columns[f].setValue(raw, m_backup[f]);
-        m_backup.clear();
+        restoreBackup(raw);
         setState(State::Browse);
     }
     eraseRow(raw);
-    for (DatasetColumn &col : m_columns)
-        col.removeRow(raw);
-    m_flags.erase(m_flags.begin() + raw);
-    rawRowRemoved(raw);
-    if (m_filter) {
-        auto it = m_visible.erase(m_visible.begin() + row);
-        for (; it != m_visible.end(); ++it)
-            --*it;
-    }
-    const int count = recordCount();
-    m_cur = count == 0 ? -1 : std::min(row, count - 1);
-    m_bof = m_eof = count == 0;
+    dropRow(row, raw);
     Q_EMIT rowRemoved(row);
     Q_EMIT afterDelete();
     Q_EMIT afterScroll();

@@ -282,6 +282,9 @@ private:
     void rebuildVisible();
     void setState(State s);
     void updateIdField();
+    // The values of the row before edit() put back; the backup is then empty.
+    void restoreBackup(int raw);
+    void dropRow(int row, int raw);
     bool matches(int rawRow, int field, const QVariant &converted, LocateOptions options) const;
 
     QString m_tableName;
