@@ -62,6 +62,9 @@ public:
     // buttons do nothing.
     void setLookupButtonHandler(std::function<void(const GridCellRef &)> handler);
 
+    // What the column builder needs to build a column into the running grid.
+    ColumnBuildContext columnContext();
+
     // dxTreeChangeNodeEx on a row of the catalog list.
     CatalogOpening::Outcome dxTreeChangeNodeEx(const CatalogEntry &entry);
     // The open catalog once more (after its structure changed).
@@ -123,7 +126,6 @@ private:
     };
 
     QAction *action(const QString &name) const;
-    ColumnBuildContext columnContext();
     void wireActions();
     void wireGrid();
     bool beforeEdit(const GridCellRef &cell);

@@ -5,7 +5,9 @@
 
 #include "core/dmmodule.h"
 #include "core/ui/catalogsession.h"
+#include "core/ui/columnsession.h"
 #include "core/ui/mainactions.h"
+#include "core/ui/recordsession.h"
 #include "core/ui/sidetab.h"
 #include "core/ui/tfrmsetupmodule.h"
 #include "core/ui/tfrmsplash.h"
@@ -60,6 +62,8 @@ TfrmMain::TfrmMain(TdmModule &dm, QWidget *parent) : QMainWindow(parent), m_dm(d
     createMenus();
     createBars();
     m_session = new CatalogSession(*this);
+    m_records = new RecordSession(*this);
+    m_columns = new ColumnSession(*this);
     formCreate();
     refreshTitle();
 }
@@ -67,7 +71,12 @@ TfrmMain::TfrmMain(TdmModule &dm, QWidget *parent) : QMainWindow(parent), m_dm(d
 TfrmMain::~TfrmMain()
 {
     formDestroy();
-    // The session lets go of the grid and the catalog while the widgets still exist.
+    // The sessions let go of the grid and the catalog while the widgets still exist; the record
+    // and column sessions hold on to the catalog session, so they go first.
+    delete m_columns;
+    m_columns = nullptr;
+    delete m_records;
+    m_records = nullptr;
     delete m_session;
     m_session = nullptr;
 }

@@ -25,6 +25,8 @@ class QToolButton;
 namespace vellumix {
 
 class CatalogSession;
+class ColumnSession;
+class RecordSession;
 class SideTab;
 class TdmModule;
 class TfrmSetupModule;
@@ -65,6 +67,10 @@ public:
     MainWindowHooks &hooks() { return m_hooks; }
     // The open catalog: the catalog tree and combo box, the grid, the road of opening a catalog.
     CatalogSession *catalogSession() const { return m_session; }
+    // The record, picture and drag commands on the open catalog's grid.
+    RecordSession *recordSession() const { return m_records; }
+    // Column editing, value lists and lookup on the open catalog's grid.
+    ColumnSession *columnSession() const { return m_columns; }
 
     // The action of that name (objectName), nullptr when there is none.
     QAction *action(const QString &name) const;
@@ -162,6 +168,8 @@ private:
     TfrmSplash *m_splash = nullptr;
     TfrmSetupModule *m_setup = nullptr;
     CatalogSession *m_session = nullptr;
+    RecordSession *m_records = nullptr;
+    ColumnSession *m_columns = nullptr;
 
     QList<QAction *> m_tableActions;
     QHash<QString, QAction *> m_actions;
