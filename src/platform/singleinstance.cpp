@@ -20,9 +20,20 @@ QString lockFileName(const QString &name)
     return n + u".lock"_s;
 }
 
+// The user's runtime folder: the lock is per user and per session, as a named lock of the desktop
+// session is, so another user's running copy never keeps this one from starting. Without one the
+// temp folder serves.
+QString lockFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+        return runtime;
+    return QDir::tempPath();
+}
+
 } // namespace
 
-SingleInstance::SingleInstance(const QString &name) : SingleInstance(name, QDir::tempPath()) {}
+SingleInstance::SingleInstance(const QString &name) : SingleInstance(name, lockFolder()) {}
 
 SingleInstance::SingleInstance(const QString &name, const QString &folder)
     : m_path(QDir(folder).filePath(lockFileName(name))), m_lock(std::make_unique<QLockFile>(m_path))

@@ -13,7 +13,8 @@ namespace vellumix {
 class SingleInstance final
 {
 public:
-    // name: the program file's name (without folder); the lock is QDir::tempPath()/NAME.lock.
+    // name: the program file's name (without folder); the lock is NAME.lock in the user's runtime
+    // folder (XDG_RUNTIME_DIR), else in QDir::tempPath().
     explicit SingleInstance(const QString &name);
     SingleInstance(const QString &name, const QString &folder);
     ~SingleInstance();

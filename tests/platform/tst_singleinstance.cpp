@@ -70,6 +70,21 @@ private Q_SLOTS:
                  QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUpper());
     }
 
+    // The lock is the user's own: in the runtime folder when there is one, else in the temp folder.
+    void lockInUsersRuntimeFolder()
+    {
+        const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+        const QString runtime = m_dir.filePath(u"runtime"_s);
+        QVERIFY(QDir().mkpath(runtime));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        const QString inRuntime = SingleInstance(u"vellumix"_s).lockFilePath();
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.filePath(u"missing"_s)));
+        const QString inTemp = SingleInstance(u"vellumix"_s).lockFilePath();
+        qputenv("XDG_RUNTIME_DIR", saved);
+        QCOMPARE(QFileInfo(inRuntime).absolutePath(), QFileInfo(runtime).absoluteFilePath());
+        QCOMPARE(QFileInfo(inTemp).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    }
+
     void secondInSameProcessRefused()
     {
         auto first = std::make_unique<SingleInstance>(u"vellumix"_s, m_dir.path());
