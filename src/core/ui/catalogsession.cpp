@@ -158,6 +158,11 @@ void CatalogSession::setActionHandled(const QString &actionName)
     m_handled.insert(actionName);
 }
 
+void CatalogSession::setMasterRowChangingHandler(std::function<bool()> handler)
+{
+    m_masterRowChanging = std::move(handler);
+}
+
 void CatalogSession::setLookupButtonHandler(std::function<void(const GridCellRef &)> handler)
 {
     m_lookupHandler = std::move(handler);
@@ -221,8 +226,12 @@ void CatalogSession::wireGrid()
         if (view.detail || m_main.state().LoadingCatalog || row < 0)
             return;
         Dataset &master = m_opening->master();
-        if (row < master.recordCount() && master.recNo() != row)
-            guarded([&] { master.setRecNo(row); });
+        if (row >= master.recordCount() || master.recNo() == row)
+            return;
+        // A post that fails leaves the edit pending on its row (the handler says so).
+        if (m_masterRowChanging && !m_masterRowChanging())
+            return;
+        guarded([&] { master.setRecNo(row); });
     });
     m_grid->setBeforeEditHandler([this](const GridCellRef &cell) { return beforeEdit(cell); });
     // A column moved by the user stores the current view, unless a catalog or view is loading.

@@ -61,6 +61,9 @@ public:
     // The lookup-button handler of text and number columns (cxColumnButtonClick); without one their
     // buttons do nothing.
     void setLookupButtonHandler(std::function<void(const GridCellRef &)> handler);
+    // Runs before the master table follows a new focused master row (the pending edit posted);
+    // false keeps the table's cursor where it is.
+    void setMasterRowChangingHandler(std::function<bool()> handler);
 
     // What the column builder needs to build a column into the running grid.
     ColumnBuildContext columnContext();
@@ -150,6 +153,7 @@ private:
     SearchController *m_search = nullptr;
     CatalogOpening *m_opening;
     std::function<void(const GridCellRef &)> m_lookupHandler;
+    std::function<bool()> m_masterRowChanging;
     QSet<QString> m_handled;
     bool m_running = false; // a road is running: an opening never starts inside another
 };
