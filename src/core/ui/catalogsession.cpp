@@ -370,6 +370,7 @@ void CatalogSession::showUpdateDate(const CatalogParameters &params)
 void CatalogSession::lookupButtonRender()
 {
     // actionServiceLookupBtnRender (value lists and lookup) runs here once it does its work.
+    enableIfHandled(u"actionServiceLookupBtnRender"_s, true);
     if (QAction *a = action(u"actionServiceLookupBtnRender"_s))
         a->trigger();
 }

@@ -55,8 +55,9 @@ public:
     // The password prompt frmLogin the application made; without one the session makes its own.
     void setLogin(TfrmLogin *login);
     TfrmLogin *login();
-    // actionDuplicateLine and actionSetupDetails are switched on by the opening only once the
-    // subsystem that does their work says so here (their handlers live there).
+    // actionDuplicateLine, actionSetupDetails and actionServiceLookupBtnRender are switched on by
+    // the opening only once the subsystem that does their work says so here (their handlers live
+    // there).
     void setActionHandled(const QString &actionName);
     // The lookup-button handler of text and number columns (cxColumnButtonClick); without one their
     // buttons do nothing.
