@@ -52,6 +52,15 @@ const QStringList &imageActionNames()
     return names;
 }
 
+// The commands that change records; a catalog closed for changes offers none of them.
+const QStringList &changeActionNames()
+{
+    static const QStringList names{u"actionAddDetailRow"_s,      u"actionMenuItemAdd"_s,
+                                   u"actionDuplicateLine"_s,     u"actionDuplicateDetailLine"_s,
+                                   u"actionMenuItemDuplicate"_s, u"actionMenuItemDelete"_s};
+    return names;
+}
+
 const QString kWizardAdd = u"actionMenuWizardAdd"_s;
 const QString kWizardField = u"Wizard"_s;
 
@@ -117,6 +126,12 @@ bool RecordSession::ready() const
 {
     // Record handlers do nothing while a catalog or a view is being loaded.
     return m_commands && grid() && !m_main.state().LoadingCatalog;
+}
+
+bool RecordSession::mayChange() const
+{
+    // Closed for changes, both views refuse adding, deleting and editing rows.
+    return ready() && !m_main.state().CatalogClosed;
 }
 
 bool RecordSession::isHandled(const QString &actionName) const
@@ -225,9 +240,10 @@ void RecordSession::releaseCatalog()
 
 void RecordSession::setRecordActionsEnabled(bool enabled)
 {
+    const bool closed = m_main.state().CatalogClosed;
     for (const QString &name : recordActionNames()) {
         if (QAction *a = action(name))
-            a->setEnabled(enabled);
+            a->setEnabled(enabled && !(closed && changeActionNames().contains(name)));
     }
     if (enabled)
         return;
@@ -373,7 +389,7 @@ void RecordSession::focusCurrentRow(const GridViewRef &view)
 
 void RecordSession::actionAddDetailRowExecute()
 {
-    if (!ready())
+    if (!mayChange())
         return;
     const GridViewRef view = grid()->focusedView();
     bool added = false;
@@ -389,7 +405,7 @@ void RecordSession::actionMenuItemAddExecute()
 
 void RecordSession::actionDuplicateLineExecute()
 {
-    if (!ready())
+    if (!mayChange())
         return;
     const GridViewRef view = grid()->focusedView();
     if (view.detail) {
@@ -404,7 +420,7 @@ void RecordSession::actionDuplicateLineExecute()
 
 void RecordSession::actionDuplicateDetailLineExecute()
 {
-    if (!ready())
+    if (!mayChange())
         return;
     const GridViewRef view = grid()->focusedView();
     if (!view.detail)
@@ -422,7 +438,7 @@ void RecordSession::actionMenuItemDuplicateExecute()
 
 void RecordSession::actionMenuItemDeleteExecute()
 {
-    if (!ready())
+    if (!mayChange())
         return;
     GridControl *g = grid();
     const GridViewRef view = g->focusedView();
@@ -462,6 +478,8 @@ void RecordSession::actionUpdateRecordExecute()
 
 bool RecordSession::acceptsRowDrop(const GridControl::DropQuery &query) const
 {
+    if (!mayChange())
+        return false;
     const DragSource source = !query.fromThisGrid   ? DragSource::Other
                               : query.source.detail ? DragSource::DetailView
                                                     : DragSource::MasterView;
@@ -472,7 +490,7 @@ bool RecordSession::acceptsRowDrop(const GridControl::DropQuery &query) const
 
 void RecordSession::cxTableDragDrop(const GridRowDrop &drop)
 {
-    if (!ready() || drop.rows.isEmpty())
+    if (!mayChange() || drop.rows.isEmpty())
         return;
     GridControl *g = grid();
     const QList<qint64> ids = idsOf(drop.source, drop.rows);
@@ -504,7 +522,7 @@ void RecordSession::cxTableDragDrop(const GridRowDrop &drop)
 
 bool RecordSession::setPicture(const GridCellRef &cell, const QString &file)
 {
-    if (!ready() || !cell.column)
+    if (!mayChange() || !cell.column)
         return false;
     GridControl *g = grid();
     g->setFocusedView(cell.view);
@@ -529,7 +547,7 @@ bool RecordSession::setPicture(const GridCellRef &cell, const QString &file)
 
 void RecordSession::actionAddImageExecute()
 {
-    if (!ready())
+    if (!mayChange())
         return;
     const GridCellRef cell = focusedCell();
     if (!cell.column || !isImageFieldName(cell.column->fieldName()) || recordId(cell).isEmpty())
@@ -583,7 +601,7 @@ void RecordSession::cxTableDblClick(const GridCellRef &cell)
 
 void RecordSession::cxTableDataDrop(const GridCellRef &cell, const QMimeData *mime, Qt::DropAction)
 {
-    if (!ready() || !cell.column || !mime)
+    if (!mayChange() || !cell.column || !mime)
         return;
     if (mime->hasUrls()) {
         // Files: the first one, a JPEG onto a picture cell; anything else is ignored.
@@ -617,7 +635,7 @@ void RecordSession::updateCellMenuActions()
             a->setEnabled(on);
     };
     // The viewers are later windows: offered once one listens.
-    enable(u"actionAddImage"_s, image);
+    enable(u"actionAddImage"_s, image && mayChange());
     enable(u"actionViewImage"_s,
            image && isSignalConnected(QMetaMethod::fromSignal(&RecordSession::viewImageRequested)));
     enable(u"actionShowOriginal"_s,

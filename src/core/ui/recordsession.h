@@ -105,6 +105,7 @@ private:
     void releaseCatalog();
     void setRecordActionsEnabled(bool enabled);
     bool ready() const;
+    bool mayChange() const;
     template <typename Body> void guarded(Body body);
 
     // The focused cell of the focused view; column null when none is focused.

@@ -223,6 +223,32 @@ private Q_SLOTS:
         QVERIFY(shown().shown().isEmpty());
     }
 
+    void closedCatalogOffersNoChanges()
+    {
+        setParameter(m_fabrics, u"Disabled"_s, u"True"_s);
+        start();
+        QVERIFY(frm().state().CatalogClosed);
+        for (const QString &name : {u"actionAddDetailRow"_s, u"actionMenuItemAdd"_s, u"actionDuplicateLine"_s,
+                                    u"actionMenuItemDuplicate"_s, u"actionMenuItemDelete"_s})
+            QVERIFY2(!act(name)->isEnabled(), qPrintable(name));
+        QVERIFY(act(u"actionMenuItemRefresh"_s)->isEnabled());
+        // Neither a dropped picture nor dropped rows change anything.
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(jpeg(u"closed.jpg"_s))});
+        dropAt(viewport(), cellCenter(masterRef(), rowOf(2), column(kImage)), &files);
+        QVERIFY(!QFile::exists(picturePath(u"Img"_s, 2, u".bmp"_s)));
+        grid().masterView()->groupBy(column(u"tblCurrent4"_s));
+        QMimeData *rows = grid().createRowsMimeData(masterRef(), {rowOf(1)});
+        QVERIFY(!dropAt(viewport(), cellCenter(masterRef(), rowOf(5), column(u"tblCurrent2"_s)), rows));
+        delete rows;
+        QCOMPARE(masterText(1, u"tblCurrent4"_s), u"хлопок"_s);
+        // The popup does not offer the picture dialog either.
+        rightClick(cellCenter(masterRef(), rowOf(2), column(kImage)));
+        QTRY_VERIFY(records().cellMenu()->isVisible());
+        records().cellMenu()->hide();
+        QVERIFY(!act(u"actionAddImage"_s)->isEnabled());
+    }
+
     void addMasterRecord()
     {
         start();
