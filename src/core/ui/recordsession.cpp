@@ -646,8 +646,13 @@ void RecordSession::updateCellMenuActions()
            open && cell.column && cell.column->fieldName() == kWizardField && isHandled(kWizardAdd));
 }
 
-void RecordSession::cxTableContextPopup(const GridCellRef &, const QPoint &globalPos)
+void RecordSession::cxTableContextPopup(const GridCellRef &cell, const QPoint &globalPos)
 {
+    // The menu's commands act on the selection: a click outside it selects the row clicked, so
+    // "Удалить" never takes rows other than the one the user pointed at.
+    GridControl *g = grid();
+    if (cell.row >= 0 && !g->selectedRows(cell.view).contains(cell.row))
+        g->selectRows(cell.view, {cell.row});
     // The grid focused the cell first, so the rules read the focused column.
     updateCellMenuActions();
     m_cellMenu->popup(globalPos);

@@ -591,6 +591,30 @@ private Q_SLOTS:
         menu->hide();
     }
 
+    void popupDeletesTheRowClicked_data()
+    {
+        QTest::addColumn<bool>("clickedSelected"); // the clicked row is part of the selection
+        QTest::newRow("outside the selection") << false;
+        QTest::newRow("inside the selection") << true;
+    }
+
+    void popupDeletesTheRowClicked()
+    {
+        QFETCH(bool, clickedSelected);
+        start();
+        focus(masterRef(), rowOf(1));
+        grid().selectRows(masterRef(),
+                          clickedSelected ? QList<int>{rowOf(1), rowOf(3)} : QList<int>{rowOf(1)});
+        rightClick(cellCenter(masterRef(), rowOf(3), column(u"tblCurrent2"_s)));
+        QTRY_VERIFY(records().cellMenu()->isVisible());
+        records().cellMenu()->hide();
+        shown().setNextAnswer(MessageSink::Answer::Yes);
+        act(u"actionMenuItemDelete"_s)->trigger();
+        QVERIFY(rowOf(3) < 0);
+        QCOMPARE(rowOf(1) < 0, clickedSelected);
+        QCOMPARE(master().recordCount(), clickedSelected ? 3 : 4);
+    }
+
     void doubleClickHandsThePictureToTheViewer_data()
     {
         QTest::addColumn<bool>("original");
