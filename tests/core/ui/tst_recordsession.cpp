@@ -314,6 +314,22 @@ private Q_SLOTS:
         QCOMPARE(grid().source(view)->rowId(grid().focusedRow(view)).toString(), copy);
     }
 
+    void refreshRereadsTheDetailTable()
+    {
+        start();
+        const GridViewRef view = expand(3);
+        focus(view, 0);
+        {
+            // Another connection adds a row behind the table's back.
+            SQLite::Database db(dbFile(m_fabrics).toStdString(), SQLite::OPEN_READWRITE);
+            db.exec("INSERT INTO tblDetails (ID, CurrentID, tblDetails1) VALUES (9, 3, 'R-9')");
+        }
+        QCOMPARE(grid().source(view)->rowCount(), 1);
+        act(u"actionMenuItemRefresh"_s)->trigger();
+        QCOMPARE(grid().source(view)->rowCount(), 2);
+        QVERIFY(grid().source(view)->rowOfId(qlonglong(9)) >= 0);
+    }
+
     void deleteRecords_data()
     {
         QTest::addColumn<bool>("detail");
