@@ -13,9 +13,9 @@
 
 #include "core/memorydataset.h"
 #include "search/searchfilter.h"
-#include "search/sqlitestatement.h"
 #include "search/tableindexsource.h"
 #include "search/wordindex.h"
+#include "search/words/sqlitestatement.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
@@ -121,7 +121,7 @@ void searchPlain(benchmark::State &state)
     size_t found = 0;
     for (auto _ : state) {
         std::vector<qint64> ids;
-        match.bindText(1, expression);
+        match.bindText(1, std::string_view(expression.constData(), size_t(expression.size())));
         while (match.step())
             ids.push_back(match.columnInt64(0));
         match.reset();

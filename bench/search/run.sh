@@ -2,7 +2,9 @@
 # Word index benchmarks against a plain SQLite FTS5 table (unicode61 tokenizer) over the same
 # record texts, whole process against whole process:
 #   search   vellumix-tool search CATALOG PHRASE   vs  sqlite3 DB "... MATCH '"PHRASE"' ..."
+#            (target: ratio <= 1.5; the front vellumix-tool answers it without loading Qt)
 #   rebuild  vellumix-tool reindex CATALOG         vs  sqlite3 DB building the plain FTS5 table
+#            (target: ratio <= 1.5; the front hands it to vellumix-tool-full)
 # then the in-process figures of search-bench (search, build, re-indexing one posted record in
 # 1,000 against 100,000 records). Runs alternate A B A B; each ratio is the median of the
 # per-pair ratios, so a drift of the machine's speed does not move it.
@@ -70,6 +72,10 @@ compare() {
 }
 
 echo
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+if command -v ldd >/dev/null; then
+    echo "Qt libraries the front loads: $(ldd "$tool" | grep -c 'libQt' || true)"
+fi
 echo "== whole process, median of $runs pairs =="
 compare "start-up only (help/select 1)" "$runs" -- "$tool" help -- sqlite3 "$plain" "SELECT 1"
 while IFS=$'\t' read -r label phrase; do

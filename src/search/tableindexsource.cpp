@@ -5,24 +5,32 @@
 #include "search/tableindexsource.h"
 
 #include "core/datasetsql.h"
-#include "search/sqlitestatement.h"
+#include "search/words/sqlitestatement.h"
 
 #include <SQLiteCpp/Database.h>
 #include <sqlite3.h>
 
 namespace vellumix {
+namespace {
+
+std::string quoted(const QString &name)
+{
+    const QByteArray utf8 = name.toUtf8();
+    return SqliteStatement::quoteIdentifier({utf8.constData(), size_t(utf8.size())});
+}
+
+} // namespace
 
 TableIndexSource::TableIndexSource(SQLite::Database &db, QString table) : m_db(db), m_table(std::move(table))
 {}
 
 QStringList TableIndexSource::fieldNames() const
 {
-    QStringList names;
-    SqliteStatement info(m_db.getHandle(), "SELECT name FROM pragma_table_info(?1)");
     const QByteArray table = m_table.toUtf8();
-    info.bindText(1, table);
-    while (info.step())
-        names.append(info.columnString(0));
+    QStringList names;
+    for (const std::string &name :
+         SqliteStatement::tableColumns(m_db.getHandle(), {table.constData(), size_t(table.size())}))
+        names.append(QString::fromStdString(name));
     return names;
 }
 
@@ -31,13 +39,13 @@ void TableIndexSource::forEachRecord(const QList<int> &fields, const RecordVisit
     const FieldDefs defs = datasetsql::tableFields(m_db, m_table);
     if (defs.isEmpty())
         return;
-    QByteArray sql = "SELECT " + SqliteStatement::quoteIdentifier(QStringLiteral("ID"));
+    std::string sql = "SELECT " + quoted(QStringLiteral("ID"));
     std::vector<FieldKind> kinds;
     for (const int f : fields) {
-        sql += ", " + SqliteStatement::quoteIdentifier(defs.at(f).name);
+        sql += ", " + quoted(defs.at(f).name);
         kinds.push_back(defs.at(f).kind);
     }
-    sql += " FROM " + SqliteStatement::quoteIdentifier(m_table) + " ORDER BY 1";
+    sql += " FROM " + quoted(m_table) + " ORDER BY 1";
     SqliteStatement select(m_db.getHandle(), sql);
     sqlite3_stmt *stmt = select.handle();
     QByteArray text;

@@ -1,28 +1,25 @@
 // tblWords is an ordinary FTS5 table with our tokenizer. It keeps each record's indexed text, so
 // replacing or removing an entry needs only the record's "ID" (FTS5 re-reads the old text to
-// take its words out); the per-row size table is left out, nothing here ranks results.
+// take its words out); the per-row size table is left out, nothing here ranks results. Its
+// declaration, field rule and phrase query are WordTable's.
 
 #include "search/wordindex.h"
 
 #include "search/indexsource.h"
-#include "search/sqlitestatement.h"
-#include "search/wordsplitter.h"
-#include "search/wordtokenizer.h"
+#include "search/words/sqlitestatement.h"
+#include "search/words/wordsplitter.h"
+#include "search/words/wordtable.h"
+#include "search/words/wordtokenizer.h"
 
 #include <SQLiteCpp/Database.h>
-
-#include <algorithm>
-#include <array>
 
 namespace vellumix {
 namespace {
 
-using namespace Qt::StringLiterals;
-
-// Compared with the stored declaration: a table of the same name declared otherwise (an older
-// form, another program's table) is not this index and is built anew.
-constexpr const char *kCreateSql =
-    "CREATE VIRTUAL TABLE \"tblWords\" USING fts5(\"Words\", tokenize = 'vellumix', columnsize = 0)";
+std::string_view view(const QByteArray &utf8)
+{
+    return {utf8.constData(), size_t(utf8.size())};
+}
 
 } // namespace
 
@@ -35,13 +32,12 @@ WordIndex::~WordIndex() = default;
 
 QString WordIndex::tableName()
 {
-    return u"tblWords"_s;
+    return QString::fromLatin1(WordTable::kName);
 }
 
 bool WordIndex::isIndexedField(const QString &name)
 {
-    static const std::array<QString, 5> excluded = {u"GUID"_s, u"ID"_s, u"TS"_s, u"Wizard"_s, u"CurrentID"_s};
-    return std::find(excluded.begin(), excluded.end(), name) == excluded.end();
+    return WordTable::isIndexedField(view(name.toUtf8()));
 }
 
 QList<int> WordIndex::indexedFieldPositions(const QStringList &fields)
@@ -56,53 +52,51 @@ QList<int> WordIndex::indexedFieldPositions(const QStringList &fields)
 
 QByteArray WordIndex::phraseExpression(const QString &query)
 {
-    QByteArray text = query.toUtf8();
-    // The FTS5 query parser reads its text up to the first NUL; one inside the query would cut
-    // the phrase open. A NUL is no word character anyone types, so it is dropped.
-    text.replace('\0', QByteArray());
-    text.replace('"', "\"\"");
-    return '"' + text + '"';
+    return QByteArray::fromStdString(WordTable::phraseExpression(view(query.toUtf8())));
+}
+
+QStringList WordIndex::words(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    QStringList words;
+    WordSplitter::forEachWord(utf8.constData(), int(utf8.size()), &words,
+                              [](void *context, const char *word, int size, int, int) {
+                                  static_cast<QStringList *>(context)->append(QString::fromUtf8(word, size));
+                                  return 0;
+                              });
+    return words;
+}
+
+void WordIndex::setFieldList(const QStringList &fieldNames)
+{
+    m_positions = indexedFieldPositions(fieldNames);
+    m_fields.clear();
+    for (const int p : std::as_const(m_positions))
+        m_fields.append(fieldNames.at(p));
 }
 
 QStringList WordIndex::makeFieldList(const IndexSource &source)
 {
-    const QStringList all = source.fieldNames();
-    m_positions = indexedFieldPositions(all);
-    m_fields.clear();
-    for (const int p : std::as_const(m_positions))
-        m_fields.append(all.at(p));
+    setFieldList(source.fieldNames());
     return m_fields;
-}
-
-WordIndex::TableState WordIndex::tableState() const
-{
-    SqliteStatement query(
-        m_db.getHandle(),
-        "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'tblWords' COLLATE NOCASE");
-    if (!query.step())
-        return TableState::Missing;
-    const QByteArray sql(query.columnText(0), query.columnBytes(0));
-    return sql == kCreateSql ? TableState::Ours : TableState::Foreign;
 }
 
 void WordIndex::createTable()
 {
-    m_db.exec(kCreateSql);
+    m_db.exec(WordTable::kCreateSql);
 }
 
 void WordIndex::dropTable()
 {
-    m_db.exec("DROP TABLE IF EXISTS \"tblWords\"");
+    m_db.exec(WordTable::kDropSql);
 }
 
 void WordIndex::prepare()
 {
     sqlite3 *db = m_db.getHandle();
-    m_insert =
-        std::make_unique<SqliteStatement>(db, "INSERT INTO \"tblWords\"(rowid, \"Words\") VALUES (?1, ?2)");
-    m_delete = std::make_unique<SqliteStatement>(db, "DELETE FROM \"tblWords\" WHERE rowid = ?1");
-    m_match = std::make_unique<SqliteStatement>(
-        db, "SELECT rowid FROM \"tblWords\" WHERE \"tblWords\" MATCH ?1 ORDER BY rowid");
+    m_insert = std::make_unique<SqliteStatement>(db, WordTable::kInsertSql);
+    m_delete = std::make_unique<SqliteStatement>(db, WordTable::kDeleteSql);
+    m_match = std::make_unique<SqliteStatement>(db, WordTable::kMatchSql);
 }
 
 void WordIndex::finalize()
@@ -117,11 +111,11 @@ bool WordIndex::connect(const IndexSource &source)
     disconnect();
     if (makeFieldList(source).isEmpty())
         return false;
-    const TableState state = tableState();
-    m_created = state != TableState::Ours;
+    const WordTable::State state = WordTable::state(m_db.getHandle());
+    m_created = state != WordTable::State::Ours;
     if (m_created) {
         SqliteSavepoint savepoint(m_db.getHandle());
-        if (state == TableState::Foreign)
+        if (state == WordTable::State::Foreign)
             dropTable();
         createTable();
         savepoint.release();
@@ -155,7 +149,7 @@ bool WordIndex::rebuild(const IndexSource &source)
         // A fresh table is much faster to fill than one emptied row by row.
         dropTable();
         createTable();
-        SqliteStatement insert(db, "INSERT INTO \"tblWords\"(rowid, \"Words\") VALUES (?1, ?2)");
+        SqliteStatement insert(db, WordTable::kInsertSql);
         source.forEachRecord(m_positions, [&insert](qint64 id, const char *utf8, int size) {
             insert.bindInt64(1, id);
             insert.bindText(2, utf8, size);
@@ -195,17 +189,8 @@ SearchResult WordIndex::search(const QString &query) const
 {
     if (!m_connected)
         return {};
-    QString text = query;
-    text.remove(QChar(u'\0'));
-    if (WordSplitter::split(text).isEmpty())
-        return {};
-    const QByteArray expression = phraseExpression(text);
-    std::vector<qint64> ids;
-    m_match->bindText(1, expression);
-    while (m_match->step())
-        ids.push_back(m_match->columnInt64(0));
-    m_match->reset();
-    return SearchResult(std::move(ids));
+    const QByteArray utf8 = query.toUtf8();
+    return SearchResult(WordTable::match(*m_match, view(utf8)));
 }
 
 } // namespace vellumix

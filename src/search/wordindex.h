@@ -39,6 +39,9 @@ public:
     // nothing in it (AND, OR, NOT, NEAR, *, ^, column names) acts as query syntax.
     static QByteArray phraseExpression(const QString &query);
 
+    // The words of a text as the index stores and looks them up (split and folded).
+    static QStringList words(const QString &text);
+
     // Recomputes the indexed-field list from the source; returns it.
     QStringList makeFieldList(const IndexSource &source);
     QStringList fields() const { return m_fields; }
@@ -67,13 +70,7 @@ public:
     SearchResult search(const QString &query) const;
 
 private:
-    enum class TableState
-    {
-        Missing,
-        Ours,
-        Foreign
-    };
-    TableState tableState() const;
+    void setFieldList(const QStringList &fieldNames);
     void createTable();
     void dropTable();
     void prepare();

@@ -5,6 +5,7 @@
 #include "catalogs/catalogdatabase.h"
 #include "search/tableindexsource.h"
 #include "search/wordindex.h"
+#include "tool/quicksearch.h"
 #include "tool/toolcommand.h"
 
 #include <QDir>
@@ -13,6 +14,11 @@
 using namespace Qt::StringLiterals;
 
 namespace vellumix::tool {
+
+// The front's quick search serves only catalogs of the version this build writes.
+static_assert(kQuickSearchSchemaVersion == CatalogDatabase::SchemaVersion,
+              "the quick search must know the catalog schema version");
+
 namespace {
 
 // The catalog opened as the program opens it (a database of an older build is brought up to date).

@@ -1,5 +1,6 @@
-// vellumix-tool: batch work over the GUI-free libraries (documents, catalogs, search, scripts,
-// benchmarks). The commands register themselves; this file only dispatches.
+// vellumix-tool-full: batch work over the GUI-free libraries (documents, catalogs, search, scripts,
+// benchmarks), run through the front vellumix-tool with the same arguments (front.cpp). The
+// commands register themselves; this file only dispatches.
 
 #include "tool/toolcommand.h"
 

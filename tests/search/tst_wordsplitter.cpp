@@ -1,6 +1,8 @@
 // The word rule on its own: delimiters, the 40-character cut, upper-case folding.
 
-#include "search/wordsplitter.h"
+#include "platform/cp1251.h"
+#include "search/wordindex.h"
+#include "search/words/wordsplitter.h"
 
 #include <QTest>
 
@@ -18,6 +20,7 @@ private Q_SLOTS:
     void delimiterSetIsExact();
     void invalidUtf8IsKept();
     void offsetsCoverWholeWord();
+    void foldTableFollowsCodePageAndQt();
 };
 
 void TestWordSplitter::split_data()
@@ -62,7 +65,7 @@ void TestWordSplitter::split()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, words);
-    QCOMPARE(WordSplitter::split(text), words);
+    QCOMPARE(WordIndex::words(text), words);
 }
 
 static const QString kDelimiters = u" \r\n\t\"'`@,.;:?![]{}()<>/+-*=\\|_&#%$^~"_s;
@@ -78,7 +81,7 @@ void TestWordSplitter::everyDelimiterSeparates()
 {
     QFETCH(QChar, delimiter);
     QVERIFY(WordSplitter::isDelimiter(delimiter.unicode()));
-    QCOMPARE(WordSplitter::split(u"ab"_s + delimiter + u"вг"_s), (QStringList{u"AB"_s, u"ВГ"_s}));
+    QCOMPARE(WordIndex::words(u"ab"_s + delimiter + u"вг"_s), (QStringList{u"AB"_s, u"ВГ"_s}));
 }
 
 void TestWordSplitter::delimiterSetIsExact()
@@ -122,6 +125,27 @@ void TestWordSplitter::offsetsCoverWholeWord()
                               });
     // "стол" is bytes 2..10; the cut word still spans all of its 45 letters.
     QCOMPARE(ranges, (QList<QPair<int, int>>{{2, 10}, {11, 11 + 90}}));
+}
+
+// The folding table is generated at build time; every code point must fold as the rule it was
+// made from: the code page's upper case in the BMP (surrogates unchanged), Qt's beyond it.
+void TestWordSplitter::foldTableFollowsCodePageAndQt()
+{
+    int wrong = 0;
+    for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+        char32_t expected;
+        if (cp >= 0x10000)
+            expected = QChar::toUpper(cp);
+        else if (QChar::isSurrogate(cp))
+            expected = cp;
+        else
+            expected = cp1251::upper(char16_t(cp));
+        if (WordSplitter::fold(cp) != expected && wrong++ < 5)
+            qWarning("U+%04X folds to U+%04X, expected U+%04X", uint(cp), uint(WordSplitter::fold(cp)),
+                     uint(expected));
+    }
+    QCOMPARE(wrong, 0);
+    QCOMPARE(WordSplitter::fold(0x110000), char32_t(0x110000));
 }
 
 QTEST_GUILESS_MAIN(TestWordSplitter)

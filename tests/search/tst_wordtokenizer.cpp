@@ -5,7 +5,7 @@
 
 #include "search/tableindexsource.h"
 #include "search/wordindex.h"
-#include "search/wordtokenizer.h"
+#include "search/words/wordtokenizer.h"
 
 #include <QTemporaryDir>
 #include <QTest>

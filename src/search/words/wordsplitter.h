@@ -1,10 +1,10 @@
 #pragma once
 // How catalog text is cut into words for the word index, and how each word is folded before it
 // is stored or looked up. One implementation serves the index (through the SQLite tokenizer),
-// the queries and the tests, so a word is the same thing everywhere.
+// the queries and the tests, so a word is the same thing everywhere. Plain C++ without Qt: the
+// command-line tool's quick search runs it without loading Qt.
 
-#include <QString>
-#include <QStringList>
+#include <string_view>
 
 namespace vellumix {
 
@@ -24,14 +24,16 @@ public:
 
     // Upper case as the Windows-1251 code page has it (а→А, ё→Ё, ў→Ў; µ stays). Characters
     // outside the code page cannot occur in the code page's texts; they fold by the simple
-    // Unicode upper-case rule, the nearest equivalent.
+    // Unicode upper-case rule, the nearest equivalent. The table is made at build time from
+    // cp1251::upper and QChar::toUpper (gen/wordfoldgen.cpp).
     static char32_t fold(char32_t ch);
 
     // Splits UTF-8 text. Bytes that are not valid UTF-8 count as one character each and are kept
     // as they are, so no input is refused.
     static int forEachWord(const char *utf8, int size, void *context, WordCallback callback);
 
-    static QStringList split(const QString &text);
+    // True when the text holds at least one word.
+    static bool hasWords(std::string_view utf8);
 };
 
 } // namespace vellumix

@@ -1,19 +1,19 @@
 #pragma once
 // A thin owner of one prepared SQLite statement for the word index's hot paths: text is bound
 // with its length and without a copy, and every failure throws SQLite::Exception like the rest of
-// the program's database code. Reset after use, so no statement holds a table open.
+// the program's database code. Reset after use, so no statement holds a table open. Plain C++
+// without Qt, for the command-line tool's quick search as for the program.
 
-#include <QByteArray>
-#include <QString>
+#include <sqlite3.h>
 
-struct sqlite3;
-struct sqlite3_stmt;
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace vellumix {
 
 class SqliteStatement final
 {
-    Q_DISABLE_COPY_MOVE(SqliteStatement)
 public:
     enum ColumnType
     {
@@ -24,14 +24,16 @@ public:
         Null = 5
     };
 
-    SqliteStatement(sqlite3 *db, const QByteArray &sql);
+    SqliteStatement(sqlite3 *db, std::string_view sql);
     ~SqliteStatement();
+    SqliteStatement(const SqliteStatement &) = delete;
+    SqliteStatement &operator=(const SqliteStatement &) = delete;
 
     // The text stays owned by the caller until the statement is reset.
     void bindText(int index, const char *utf8, int size);
-    void bindText(int index, const QByteArray &utf8) { bindText(index, utf8.constData(), int(utf8.size())); }
-    void bindText(int index, QByteArray &&) = delete; // would dangle
-    void bindInt64(int index, qint64 value);
+    void bindText(int index, std::string_view utf8) { bindText(index, utf8.data(), int(utf8.size())); }
+    void bindText(int index, std::string &&) = delete; // would dangle
+    void bindInt64(int index, sqlite3_int64 value);
 
     // True while a row is there; false when done.
     bool step();
@@ -40,16 +42,18 @@ public:
     void run();
 
     ColumnType columnType(int column) const;
-    qint64 columnInt64(int column) const;
+    sqlite3_int64 columnInt64(int column) const;
     double columnDouble(int column) const;
     const char *columnText(int column) const;
     int columnBytes(int column) const;
-    QString columnString(int column) const;
+    std::string_view columnView(int column) const;
 
     sqlite3_stmt *handle() const { return m_stmt; }
 
     // "name" with inner quotes doubled: names are never pasted into SQL unquoted.
-    static QByteArray quoteIdentifier(const QString &name);
+    static std::string quoteIdentifier(std::string_view utf8Name);
+    // The column names of a table in column order; empty when there is no such table.
+    static std::vector<std::string> tableColumns(sqlite3 *db, std::string_view table);
 
 private:
     sqlite3 *m_db;
@@ -60,10 +64,11 @@ private:
 // Savepoints nest, so this also works inside a transaction the caller has open.
 class SqliteSavepoint final
 {
-    Q_DISABLE_COPY_MOVE(SqliteSavepoint)
 public:
     explicit SqliteSavepoint(sqlite3 *db);
     ~SqliteSavepoint();
+    SqliteSavepoint(const SqliteSavepoint &) = delete;
+    SqliteSavepoint &operator=(const SqliteSavepoint &) = delete;
     void release();
 
 private:

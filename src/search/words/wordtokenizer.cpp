@@ -1,9 +1,9 @@
 // The tokenizer callbacks hand the text to WordSplitter as it is; queries pass the same way
 // (FTS5 calls the tokenizer on the text of a quoted phrase), so stored and searched words agree.
 
-#include "search/wordtokenizer.h"
+#include "search/words/wordtokenizer.h"
 
-#include "search/wordsplitter.h"
+#include "search/words/wordsplitter.h"
 
 #include <SQLiteCpp/Exception.h>
 #include <sqlite3.h>

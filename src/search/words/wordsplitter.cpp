@@ -1,15 +1,13 @@
 // Word splitting over UTF-8 bytes, without building strings: the index tokenizer runs this over
 // every record on a rebuild, so it decodes, folds and re-encodes in one pass with table lookups.
+// The folding table is generated at build time (wordfold.inc).
 
-#include "search/wordsplitter.h"
+#include "search/words/wordsplitter.h"
 
-#include "platform/cp1251.h"
-
-#include <QByteArray>
-#include <QChar>
-
+#include <algorithm>
 #include <array>
-#include <atomic>
+
+#include "wordfold.inc"
 
 namespace vellumix {
 namespace {
@@ -24,52 +22,18 @@ constexpr std::array<bool, 128> makeDelimiters()
 }
 constexpr std::array<bool, 128> kDelimiters = makeDelimiters();
 
-// Folding of the Basic Multilingual Plane by tables of 256 characters, each built on first use
-// from the code page's upper case (which falls back to QChar's rule for characters outside the
-// code page). Building only the blocks a text touches keeps a short run, such as one search from
-// the command line, from paying for the whole plane.
-class FoldTable final
+// The table of gen/wordfoldgen.cpp: the BMP in shared blocks of differences, then the few
+// characters beyond it that change, sorted.
+inline char32_t foldCodePoint(char32_t cp)
 {
-    Q_DISABLE_COPY_MOVE(FoldTable)
-public:
-    FoldTable() = default;
-    ~FoldTable()
-    {
-        for (auto &b : m_blocks)
-            delete[] b.load(std::memory_order_relaxed);
+    if (cp < 0x10000) {
+        const unsigned short delta = wordfold::kBlocks[wordfold::kBlockOf[cp >> 8]][cp & 0xFF];
+        return char16_t(cp + delta);
     }
-
-    char16_t fold(char16_t ch)
-    {
-        const char16_t *block = m_blocks[ch >> 8].load(std::memory_order_acquire);
-        if (!block)
-            block = build(ch >> 8);
-        return block[ch & 0xFF];
-    }
-
-private:
-    const char16_t *build(unsigned high)
-    {
-        auto *table = new char16_t[256];
-        for (unsigned low = 0; low < 256; ++low) {
-            const auto ch = char16_t((high << 8) | low);
-            table[low] = QChar::isSurrogate(ch) ? ch : cp1251::upper(ch);
-        }
-        const char16_t *expected = nullptr;
-        if (!m_blocks[high].compare_exchange_strong(expected, table, std::memory_order_acq_rel)) {
-            delete[] table; // another thread was first
-            return expected;
-        }
-        return table;
-    }
-
-    std::array<std::atomic<const char16_t *>, 256> m_blocks{};
-};
-
-FoldTable &foldTable()
-{
-    static FoldTable table;
-    return table;
+    const wordfold::Pair *end = wordfold::kBeyond + wordfold::kBeyondCount;
+    const wordfold::Pair *p = std::lower_bound(
+        wordfold::kBeyond, end, cp, [](const wordfold::Pair &a, char32_t c) { return a.from < c; });
+    return p != end && p->from == cp ? p->to : cp;
 }
 
 // ASCII folds as the code page folds it: a-z only.
@@ -138,13 +102,6 @@ inline int encode(char32_t cp, char *out)
     return 4;
 }
 
-inline char32_t foldWith(FoldTable &table, char32_t cp)
-{
-    if (cp < 0x10000)
-        return table.fold(char16_t(cp));
-    return QChar::toUpper(cp);
-}
-
 } // namespace
 
 bool WordSplitter::isDelimiter(char32_t ch)
@@ -154,12 +111,11 @@ bool WordSplitter::isDelimiter(char32_t ch)
 
 char32_t WordSplitter::fold(char32_t ch)
 {
-    return foldWith(foldTable(), ch);
+    return ch > 0x10FFFF ? ch : foldCodePoint(ch);
 }
 
 int WordSplitter::forEachWord(const char *utf8, int size, void *context, WordCallback callback)
 {
-    FoldTable &table = foldTable();
     const auto *p = reinterpret_cast<const unsigned char *>(utf8);
     // 40 characters of at most 4 bytes each.
     char word[kMaxWordLength * 4];
@@ -190,7 +146,7 @@ int WordSplitter::forEachWord(const char *utf8, int size, void *context, WordCal
                 if (!valid)
                     word[length++] = char(b);
                 else
-                    length += encode(foldWith(table, cp), word + length);
+                    length += encode(foldCodePoint(cp), word + length);
             }
             ++chars;
             i += n;
@@ -201,16 +157,13 @@ int WordSplitter::forEachWord(const char *utf8, int size, void *context, WordCal
     return 0;
 }
 
-QStringList WordSplitter::split(const QString &text)
+bool WordSplitter::hasWords(std::string_view utf8)
 {
-    const QByteArray utf8 = text.toUtf8();
-    QStringList words;
-    forEachWord(utf8.constData(), int(utf8.size()), &words,
-                [](void *context, const char *word, int size, int, int) {
-                    static_cast<QStringList *>(context)->append(QString::fromUtf8(word, size));
-                    return 0;
-                });
-    return words;
+    for (const char c : utf8) {
+        if (static_cast<unsigned char>(c) >= 0x80 || !kDelimiters[static_cast<unsigned char>(c)])
+            return true;
+    }
+    return false;
 }
 
 } // namespace vellumix

@@ -1,15 +1,14 @@
 // Prepared statements and savepoints over the raw SQLite interface.
 
-#include "search/sqlitestatement.h"
+#include "search/words/sqlitestatement.h"
 
 #include <SQLiteCpp/Exception.h>
-#include <sqlite3.h>
 
 namespace vellumix {
 
-SqliteStatement::SqliteStatement(sqlite3 *db, const QByteArray &sql) : m_db(db)
+SqliteStatement::SqliteStatement(sqlite3 *db, std::string_view sql) : m_db(db)
 {
-    const int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &m_stmt, nullptr);
+    const int rc = sqlite3_prepare_v2(db, sql.data(), int(sql.size()), &m_stmt, nullptr);
     if (rc != SQLITE_OK)
         throw SQLite::Exception(db, rc);
 }
@@ -27,7 +26,7 @@ void SqliteStatement::bindText(int index, const char *utf8, int size)
         throw SQLite::Exception(m_db, rc);
 }
 
-void SqliteStatement::bindInt64(int index, qint64 value)
+void SqliteStatement::bindInt64(int index, sqlite3_int64 value)
 {
     const int rc = sqlite3_bind_int64(m_stmt, index, value);
     if (rc != SQLITE_OK)
@@ -64,7 +63,7 @@ SqliteStatement::ColumnType SqliteStatement::columnType(int column) const
     return ColumnType(sqlite3_column_type(m_stmt, column));
 }
 
-qint64 SqliteStatement::columnInt64(int column) const
+sqlite3_int64 SqliteStatement::columnInt64(int column) const
 {
     return sqlite3_column_int64(m_stmt, column);
 }
@@ -84,17 +83,32 @@ int SqliteStatement::columnBytes(int column) const
     return sqlite3_column_bytes(m_stmt, column);
 }
 
-QString SqliteStatement::columnString(int column) const
+std::string_view SqliteStatement::columnView(int column) const
 {
     const char *text = columnText(column);
-    return QString::fromUtf8(text, columnBytes(column));
+    return text ? std::string_view(text, size_t(columnBytes(column))) : std::string_view();
 }
 
-QByteArray SqliteStatement::quoteIdentifier(const QString &name)
+std::string SqliteStatement::quoteIdentifier(std::string_view utf8Name)
 {
-    QByteArray utf8 = name.toUtf8();
-    utf8.replace('"', "\"\"");
-    return '"' + utf8 + '"';
+    std::string quoted = "\"";
+    for (const char c : utf8Name) {
+        quoted += c;
+        if (c == '"')
+            quoted += '"';
+    }
+    quoted += '"';
+    return quoted;
+}
+
+std::vector<std::string> SqliteStatement::tableColumns(sqlite3 *db, std::string_view table)
+{
+    std::vector<std::string> names;
+    SqliteStatement info(db, "SELECT name FROM pragma_table_info(?1)");
+    info.bindText(1, table);
+    while (info.step())
+        names.emplace_back(info.columnView(0));
+    return names;
 }
 
 SqliteSavepoint::SqliteSavepoint(sqlite3 *db) : m_db(db)
