@@ -1,12 +1,9 @@
-// The program's entry: one running copy, the data module, the main window and the dialogs
-// created in their order, the splash for a second, then the start-up service action and the
-// message loop.
+// The program's entry: one running copy, the data module, the main window and the splash created
+// in their order, the splash for a second, then the start-up service action and the message loop.
+// Dialogs that nothing shows at start are made when first shown.
 
-#include "catalogs/ui/tfrmlogin.h"
 #include "core/dmmodule.h"
-#include "core/ui/catalogsession.h"
 #include "core/ui/tfrmmain.h"
-#include "core/ui/tfrmsetupmodule.h"
 #include "core/ui/tfrmsplash.h"
 #include "platform/messages.h"
 #include "platform/singleinstance.h"
@@ -15,8 +12,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>
-#include <QIcon>
-#include <QPixmap>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -53,7 +48,6 @@ int main(int argc, char *argv[])
     // and the program ends right after the start-up service action.
     const bool benchStartup = qEnvironmentVariableIntValue("VELLUMIX_BENCH_STARTUP") == 1;
 
-    QApplication::setWindowIcon(QIcon(TfrmSplash::programPixmap({64, 64})));
     WidgetMessageSink widgetMessages;
     SilentMessages silentMessages;
     setMessages(benchStartup ? static_cast<MessageSink *>(&silentMessages) : &widgetMessages);
@@ -64,6 +58,7 @@ int main(int argc, char *argv[])
     frmMain.setCommandLineArguments(app.arguments().mid(1));
     TfrmSplash frmSplash;
     frmMain.setSplash(&frmSplash);
+    QApplication::setWindowIcon(frmSplash.programIcon());
 
     frmSplash.show();
     QCoreApplication::processEvents();
@@ -73,10 +68,8 @@ int main(int argc, char *argv[])
         pause.exec(QEventLoop::ExcludeUserInputEvents);
     }
 
-    TfrmSetupModule frmSetupModule(dmModule);
-    frmMain.setSetupModule(&frmSetupModule);
-    TfrmLogin frmLogin(&frmMain);
-    frmMain.catalogSession()->setLogin(&frmLogin);
+    // The settings dialog frmSetupModule and the password prompt frmLogin are made by the main
+    // window and its catalog session the first time they are shown: neither shows at start.
 
     frmMain.show();
     frmSplash.close();

@@ -701,6 +701,17 @@ void TfrmMain::setSetupModule(TfrmSetupModule *dialog)
     }
 }
 
+TfrmSetupModule *TfrmMain::setupModule()
+{
+    // Made on first use rather than at start: nothing of it shows until the user asks.
+    if (!m_setup) {
+        if (!m_ownSetup)
+            m_ownSetup = new TfrmSetupModule(m_dm, this);
+        setSetupModule(m_ownSetup);
+    }
+    return m_setup;
+}
+
 void TfrmMain::refreshTitle()
 {
     setWindowTitle(mainWindowTitle(m_state));
@@ -776,6 +787,8 @@ bool TfrmMain::restoreBars()
     restoreGeometry(ini.value(u"Geometry"_s).toByteArray());
     const bool bars = restoreState(ini.value(u"Bars"_s).toByteArray(), kBarsVersion);
     const bool docks = m_dockSite->restoreState(ini.value(u"Docks"_s).toByteArray(), kBarsVersion);
+    // The side tabs show only while some panel is auto-hidden; the kept arrangement may say otherwise.
+    m_sideTabs->setVisible(!m_autoHide.isEmpty());
     return bars && docks;
 }
 
@@ -846,8 +859,7 @@ void TfrmMain::actionAboutExecute()
 
 void TfrmMain::actionMenuSetupExecute()
 {
-    if (m_setup)
-        m_setup->exec();
+    setupModule()->exec();
 }
 
 } // namespace vellumix

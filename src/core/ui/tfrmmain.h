@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 
@@ -81,6 +82,8 @@ public:
     void setSplash(TfrmSplash *splash) { m_splash = splash; }
     TfrmSplash *splash() const { return m_splash; }
     void setSetupModule(TfrmSetupModule *dialog);
+    // frmSetupModule: the one set, else the window's own, made the first time it is needed.
+    TfrmSetupModule *setupModule();
     // The program's arguments, without the program itself.
     void setCommandLineArguments(const QStringList &arguments) { m_arguments = arguments; }
 
@@ -166,7 +169,8 @@ private:
     MainWindowHooks m_hooks;
     QStringList m_arguments;
     TfrmSplash *m_splash = nullptr;
-    TfrmSetupModule *m_setup = nullptr;
+    QPointer<TfrmSetupModule> m_setup; // may be a dialog someone else owns
+    TfrmSetupModule *m_ownSetup = nullptr;
     CatalogSession *m_session = nullptr;
     RecordSession *m_records = nullptr;
     ColumnSession *m_columns = nullptr;

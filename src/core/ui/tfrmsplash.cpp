@@ -15,6 +15,10 @@ using namespace Qt::StringLiterals;
 
 namespace vellumix {
 
+namespace {
+constexpr int kIconSize = 64;
+}
+
 TfrmSplash::TfrmSplash(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
@@ -30,11 +34,21 @@ TfrmSplash::TfrmSplash(QWidget *parent)
 
     m_build = new QLabel(m_picture);
     m_build->setObjectName(u"lblBuild"_s);
-    m_build->setStyleSheet(u"color: rgba(255, 255, 255, 190);"_s);
+    // A palette rather than a style sheet: a style sheet costs a style of its own at every start.
+    QPalette palette = m_build->palette();
+    palette.setColor(QPalette::WindowText, QColor(255, 255, 255, 190));
+    m_build->setPalette(palette);
     m_build->setGeometry(24, height() - 34, 220, 20);
 }
 
 TfrmSplash::~TfrmSplash() = default;
+
+QIcon TfrmSplash::programIcon() const
+{
+    // The picture is painted once per start; its text is what costs, so the icon is scaled from it.
+    const QPixmap picture = m_picture->pixmap();
+    return QIcon(picture.scaled(kIconSize, kIconSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
 
 QString TfrmSplash::versionString()
 {

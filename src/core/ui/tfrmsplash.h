@@ -3,6 +3,7 @@
 // 497 x 299 window centred on the desktop with the program's picture and its version.
 
 #include <QDialog>
+#include <QIcon>
 #include <QImage>
 #include <QPixmap>
 
@@ -27,6 +28,8 @@ public:
     static QPixmap programPixmap(const QSize &size);
 
     QLabel *buildLabel() const { return m_build; }
+    // The window icon: the painted picture made small.
+    QIcon programIcon() const;
 
 protected:
     void showEvent(QShowEvent *event) override;

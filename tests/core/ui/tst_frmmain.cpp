@@ -815,6 +815,46 @@ private Q_SLOTS:
         QVERIFY(!dialog.isVisible());
     }
 
+    void settingsDialogIsMadeWhenFirstNeeded()
+    {
+        QVERIFY(!frm().findChild<TfrmSetupModule *>(u"frmSetupModule"_s));
+        {
+            // A dialog handed in and gone again is never used afterwards.
+            TfrmSetupModule outside(m_folder->dm());
+            frm().setSetupModule(&outside);
+            QCOMPARE(frm().setupModule(), &outside);
+        }
+        TfrmSetupModule *dialog = frm().setupModule();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->parent(), &frm());
+        QCOMPARE(frm().findChild<TfrmSetupModule *>(u"frmSetupModule"_s), dialog);
+        QCOMPARE(dialog->windowTitle(), u"Настройки программы"_s);
+        QCOMPARE(frm().setupModule(), dialog);
+        // The window's own dialog lists the workspace again as a handed-in one does.
+        int listed = 0;
+        frm().hooks().listCatalogs = [&] { ++listed; };
+        dialog->show();
+        QTest::mouseClick(dialog->findChild<QPushButton *>(u"btnOk"_s), Qt::LeftButton);
+        QCOMPARE(listed, 1);
+    }
+
+    void sideTabsShowOnlyWhileAPanelIsAutoHidden()
+    {
+        auto sideTabs = [](const TfrmMain &w) { return w.findChild<QToolBar *>(u"barAutoHide"_s); };
+        frm().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frm()));
+        QVERIFY(sideTabs(frm())->isHidden());
+        frm().setDockAutoHide(frm().dockBases(), true);
+        QVERIFY(!sideTabs(frm())->isHidden());
+        // Kept while shown, the bar is still hidden at the next start: no panel is auto-hidden yet.
+        frm().saveBars();
+        TfrmMain second(m_folder->dm());
+        QVERIFY(second.restoreBars());
+        QVERIFY(sideTabs(second)->isHidden());
+        second.setDockAutoHide(second.dockBases(), true);
+        QVERIFY(!sideTabs(second)->isHidden());
+    }
+
     void exitClosesTheWindowAndKeepsTheBars()
     {
         frm().show();

@@ -2,6 +2,7 @@
 
 #include "core/ui/tfrmsplash.h"
 
+#include <QIcon>
 #include <QLabel>
 #include <QTest>
 
@@ -65,6 +66,32 @@ private Q_SLOTS:
         for (int x = 0; x < image.width(); x += 7)
             colours.insert(image.pixel(x, image.height() / 2));
         QVERIFY(colours.size() > 10);
+    }
+
+    void iconIsTheSmallPicture()
+    {
+        TfrmSplash splash;
+        const QIcon icon = splash.programIcon();
+        QVERIFY(!icon.isNull());
+        QVERIFY(icon.availableSizes().contains(QSize(64, 64)));
+        // The picture's ground and emblem survive the scaling: dark at the edge, light inside.
+        const QImage small = icon.pixmap(64, 64).toImage();
+        QCOMPARE(small.size(), QSize(64, 64));
+        QSet<QRgb> colours;
+        for (int x = 0; x < small.width(); ++x)
+            colours.insert(small.pixel(x, small.height() / 2));
+        QVERIFY(colours.size() > 10);
+        QVERIFY(qGray(small.pixel(1, 1)) < qGray(small.pixel(small.width() / 4, small.height() / 2)));
+    }
+
+    void versionLabelIsLightOnTheDarkGround()
+    {
+        TfrmSplash splash;
+        splash.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        const QColor text = splash.buildLabel()->palette().color(QPalette::WindowText);
+        QVERIFY(qGray(text.rgb()) > 200);
+        QVERIFY(text.alpha() < 255);
     }
 };
 
