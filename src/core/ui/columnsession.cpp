@@ -3,7 +3,6 @@
 #include "core/ui/columnsession.h"
 
 #include "catalogs/catalogdatabase.h"
-#include "core/detailgridprovider.h"
 #include "core/dmmodule.h"
 #include "core/ui/catalogsession.h"
 #include "core/ui/tfrmmain.h"
@@ -341,16 +340,12 @@ void ColumnSession::cxColumnButtonClick(const GridCellRef &cell)
     guarded([&] {
         CatalogOpening &opening = session->opening();
         if (cell.view.detail) {
-            auto *source = qobject_cast<DetailGridSource *>(grid->source(cell.view));
-            TableDataset *details = opening.details();
-            if (!source || !details || cell.row < 0 || cell.row >= source->rowCount())
-                return;
-            const int tableRow = source->tableRow(cell.row);
-            if (details->recNo() != tableRow && !details->setRecNo(tableRow))
-                return;
-            // Detail rows are written through at once, as every other detail edit is.
-            if (applyLookupChoice(*details, field, *chosen))
-                details->post();
+            // Detail rows are written through at once, as every other detail edit is; a value the
+            // table refuses leaves the row as it was.
+            GridDataSource *source = grid->source(cell.view);
+            if (source && cell.row >= 0 && cell.row < source->rowCount())
+                source->setValue(cell.row, source->fieldIndex(field), *chosen);
+            grid->viewport()->update();
             return;
         }
         MemoryDataset &master = opening.master();
