@@ -3,6 +3,7 @@
 // Dialogs that nothing shows at start are made when first shown.
 
 #include "core/dmmodule.h"
+#include "core/ui/framestyle.h"
 #include "core/ui/tfrmmain.h"
 #include "core/ui/tfrmsplash.h"
 #include "platform/messages.h"
@@ -34,6 +35,8 @@ public:
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // The style is set before any window exists, so no widget is polished twice.
+    QApplication::setStyle(new FrameStyle);
     // The names place the user's data folder (used when the program folder is not writable).
     QCoreApplication::setOrganizationName(u"Quorbeline"_s);
     QCoreApplication::setApplicationName(u"Vellumix"_s);

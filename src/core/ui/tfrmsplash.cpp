@@ -163,8 +163,10 @@ void TfrmSplash::paintProgramPicture(QPainter &p, const QSize &size)
     p.drawText(QRectF(textLeft, h * 0.28, w - textLeft, h * 0.26), Qt::AlignLeft | Qt::AlignVCenter,
                u"Vellumix"_s);
 
+    // Both small lines share one size, so one font is set up for them rather than two.
+    const int smallText = qMax(6, int(h * 0.06));
     QFont maker(u"DejaVu Sans"_s);
-    maker.setPixelSize(qMax(6, int(h * 0.055)));
+    maker.setPixelSize(smallText);
     maker.setLetterSpacing(QFont::AbsoluteSpacing, h * 0.012);
     p.setFont(maker);
     p.setPen(QColor(214, 170, 92));
@@ -175,7 +177,7 @@ void TfrmSplash::paintProgramPicture(QPainter &p, const QSize &size)
     p.drawLine(QPointF(textLeft + 2, h * 0.56), QPointF(w * 0.9, h * 0.56));
 
     QFont subtitle(u"DejaVu Sans"_s);
-    subtitle.setPixelSize(qMax(6, int(h * 0.06)));
+    subtitle.setPixelSize(smallText);
     p.setFont(subtitle);
     p.setPen(QColor(206, 214, 226));
     p.drawText(QRectF(textLeft + 2, h * 0.59, w - textLeft, h * 0.1), Qt::AlignLeft | Qt::AlignVCenter,
