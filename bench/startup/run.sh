@@ -17,6 +17,11 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/program/WorkSpace" "$work/program/GlobalOrders"
 cp "$program" "$work/program/vellumix-bench"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" VELLUMIX_BENCH_STARTUP=1
+# Both get the same private runtime folder (the program's one-copy lock lives there). A desktop
+# session keeps it in memory (/run/user/ID), so it goes to /dev/shm when there is one.
+runtime=$(mktemp -d "$( [ -d /dev/shm ] && [ -w /dev/shm ] && echo /dev/shm || echo "$work")/vellumix-bench.XXXXXX")
+trap 'rm -rf "$work" "$runtime"' EXIT
+export XDG_RUNTIME_DIR="$runtime"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
 # One whole run of the command: "wall_ms cpu_ms" (cpu = user + system, all threads).
