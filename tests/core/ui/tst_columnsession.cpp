@@ -88,8 +88,14 @@ template <typename Window> void whenShown(Window *window, std::function<void()> 
 template <typename Window> void onModal(std::function<void(Window *)> step)
 {
     QTimer::singleShot(0, [step] {
-        auto *w = qobject_cast<Window *>(QApplication::activeModalWidget());
-        QVERIFY(w);
+        QWidget *modal = QApplication::activeModalWidget();
+        auto *w = qobject_cast<Window *>(modal);
+        if (!w) {
+            // Whatever else is up is closed, so the test fails instead of waiting.
+            if (modal)
+                modal->close();
+            QFAIL("the expected window is not shown");
+        }
         step(w);
     });
 }
@@ -295,10 +301,11 @@ private Q_SLOTS:
         QStringList values;
         bool comboPage = false;
         QString newRowColumn;
+        bool appended = false;
         whenShown(editor, [&] {
             comboPage = editor->shownPage() == columnchange::ParameterPage::Combo;
             values = editor->comboQuery()->values();
-            QVERIFY(editor->appendComboRow());
+            appended = editor->appendComboRow();
             newRowColumn = editor->comboQuery()->dataset().value(u"ColumnName"_s).toString();
             editor->okButton()->click();
         });
@@ -309,6 +316,7 @@ private Q_SLOTS:
         });
         act(u"actionMenuColumnChange"_s)->trigger();
         QVERIFY(comboPage);
+        QVERIFY(appended);
         QVERIFY(!expected.isEmpty());
         QCOMPARE(QSet<QString>(values.begin(), values.end()),
                  QSet<QString>(expected.begin(), expected.end()));
