@@ -51,12 +51,16 @@ QString toQtFilter(const QString &filter)
     const QStringList parts = filter.split(u'|');
     QStringList out;
     for (qsizetype i = 0; i < parts.size(); i += 2) {
-        const QString desc = parts.at(i).trimmed();
+        QString desc = parts.at(i).trimmed();
         const QString patterns =
             i + 1 < parts.size() ? parts.at(i + 1).split(u';', Qt::SkipEmptyParts).join(u' ') : u"*"_s;
         const QString tail = u'(' + patterns + u')';
-        // Qt takes the patterns from the last parentheses of the entry.
-        out.append(desc.endsWith(tail) ? desc : (desc.isEmpty() ? tail : desc + u' ' + tail));
+        // Qt takes the patterns from the last parentheses of the entry, so patterns the caption
+        // already shows (in the Windows form "*.bmp;*.jpg") are replaced, not shown twice.
+        const qsizetype open = desc.lastIndexOf(u'(');
+        if (desc.endsWith(u')') && open >= 0 && desc.indexOf(u'*', open) >= 0)
+            desc = desc.left(open).trimmed();
+        out.append(desc.isEmpty() ? tail : desc + u' ' + tail);
     }
     return out.join(u";;"_s);
 }

@@ -103,6 +103,9 @@ private Q_SLOTS:
         QTest::newRow("patterns in caption")
             << u"JPEG Image File (*.jpg)|*.jpg"_s << u"JPEG Image File (*.jpg)"_s;
         QTest::newRow("several") << u"Images|*.bmp;*.jpg|All|*.*"_s << u"Images (*.bmp *.jpg);;All (*.*)"_s;
+        QTest::newRow("windows patterns in caption")
+            << u"Картинки (*.bmp;*.png;*.jpg)|*.bmp;*.png;*.jpg"_s << u"Картинки (*.bmp *.png *.jpg)"_s;
+        QTest::newRow("other parentheses kept") << u"Text (UTF-8)|*.txt"_s << u"Text (UTF-8) (*.txt)"_s;
         QTest::newRow("qt form kept") << u"Text (*.txt)"_s << u"Text (*.txt)"_s;
         QTest::newRow("empty") << QString() << QString();
     }
