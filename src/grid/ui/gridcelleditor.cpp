@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QStringListModel>
+#include <QStyle>
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +42,10 @@ public:
     {
         if (aboutToShow)
             aboutToShow();
+        // A narrow cell must not cut the values short: the list is as wide as its longest item.
+        if (QAbstractItemView *list = view())
+            list->setMinimumWidth(list->sizeHintForColumn(0) + list->frameWidth() * 2 +
+                                  list->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
         QComboBox::showPopup();
     }
 };
