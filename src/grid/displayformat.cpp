@@ -213,9 +213,13 @@ bool DisplayFormat::parse(const QString &text, const QLocale &locale, double *va
     bool ok = false;
     double v = locale.toDouble(t, &ok);
     if (!ok) {
-        // Users paste numbers with plain spaces as group separators, or the C notation.
+        // Users paste numbers with plain spaces as group separators, or the C notation. A group
+        // separator that is a comma or a point is never dropped: "1490,5" in a locale that groups
+        // with commas is a typing slip, not 14905.
         QString stripped = t;
-        stripped.remove(locale.groupSeparator());
+        const QString group = locale.groupSeparator();
+        if (group.size() == 1 && group.at(0).isSpace())
+            stripped.remove(group);
         stripped.remove(u' ');
         stripped.remove(QChar(0x00A0));
         stripped.remove(QChar(0x202F));

@@ -62,6 +62,8 @@ void TestDisplayFormat::parse_data()
     QTest::newRow("ru grouped nbsp") << (u"1"_s + QChar(0x00A0) + u"234,5"_s) << u"ru_RU"_s << true << 1234.5;
     QTest::newRow("ru plain space") << u"1 234,5"_s << u"ru_RU"_s << true << 1234.5;
     QTest::newRow("en grouped") << u"1,234.5"_s << u"en_US"_s << true << 1234.5;
+    QTest::newRow("en misplaced comma refused") << u"1490,5"_s << u"en_US"_s << false << 0.0;
+    QTest::newRow("c misplaced comma refused") << u"1490,5"_s << u"C"_s << false << 0.0;
     QTest::newRow("c fallback") << u"7.25"_s << u"ru_RU"_s << true << 7.25;
     QTest::newRow("garbage") << u"abc"_s << u"en_US"_s << false << 0.0;
     QTest::newRow("empty") << QString() << u"en_US"_s << false << 0.0;
