@@ -92,8 +92,10 @@ compare "rebuild" 5 -- "$tool" reindex "$catalog" -- sqlite3 "$plain" "$build_sq
 if [[ -x $bench ]]; then
     echo
     echo "== in process (search-bench), medians of 5 repetitions =="
+    # No random interleaving: the CSV reporter stops when a run it meets first lacks a counter
+    # ("found") that later runs have.
     "$bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-        --benchmark_enable_random_interleaving=true --benchmark_format=csv 2>/dev/null |
+        --benchmark_format=csv 2>/dev/null |
         awk -F, '
             $1 ~ /_median"?$/ {
                 name = $1; gsub(/"/, "", name); sub(/_median$/, "", name); sub(/\/iterations:[0-9]+/, "", name)
