@@ -4,6 +4,7 @@
 #include "core/ui/tfrmsplash.h"
 
 #include <QEvent>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
@@ -16,8 +17,28 @@ using namespace Qt::StringLiterals;
 namespace vellumix {
 
 namespace {
+
 constexpr int kIconSize = 64;
+
+// Draws text at pixelSize in the interface's own font, scaled rather than set up at that size: the
+// font is ready by the time the picture is painted, and setting up a font of its own costs more
+// than all the rest of the picture.
+void drawInInterfaceFont(QPainter &p, qreal pixelSize, qreal letterSpacing, const QRectF &rect, int flags,
+                         const QString &text)
+{
+    QFont font = QGuiApplication::font();
+    const qreal scale = pixelSize / qMax(1, QFontInfo(font).pixelSize());
+    if (letterSpacing > 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing / scale);
+    p.save();
+    p.translate(rect.topLeft());
+    p.scale(scale, scale);
+    p.setFont(font);
+    p.drawText(QRectF(QPointF(0, 0), rect.size() / scale), flags, text);
+    p.restore();
 }
+
+} // namespace
 
 TfrmSplash::TfrmSplash(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
@@ -163,25 +184,18 @@ void TfrmSplash::paintProgramPicture(QPainter &p, const QSize &size)
     p.drawText(QRectF(textLeft, h * 0.28, w - textLeft, h * 0.26), Qt::AlignLeft | Qt::AlignVCenter,
                u"Vellumix"_s);
 
-    // Both small lines share one size, so one font is set up for them rather than two.
+    // The small lines are in the interface's font.
     const int smallText = qMax(6, int(h * 0.06));
-    QFont maker(u"DejaVu Sans"_s);
-    maker.setPixelSize(smallText);
-    maker.setLetterSpacing(QFont::AbsoluteSpacing, h * 0.012);
-    p.setFont(maker);
     p.setPen(QColor(214, 170, 92));
-    p.drawText(QRectF(textLeft + 2, h * 0.18, w - textLeft, h * 0.1), Qt::AlignLeft | Qt::AlignVCenter,
-               u"QUORBELINE"_s);
+    drawInInterfaceFont(p, smallText, h * 0.012, QRectF(textLeft + 2, h * 0.18, w - textLeft, h * 0.1),
+                        Qt::AlignLeft | Qt::AlignVCenter, u"QUORBELINE"_s);
 
     p.setPen(QPen(QColor(214, 170, 92, 160), qMax(1.0, h * 0.005)));
     p.drawLine(QPointF(textLeft + 2, h * 0.56), QPointF(w * 0.9, h * 0.56));
 
-    QFont subtitle(u"DejaVu Sans"_s);
-    subtitle.setPixelSize(smallText);
-    p.setFont(subtitle);
     p.setPen(QColor(206, 214, 226));
-    p.drawText(QRectF(textLeft + 2, h * 0.59, w - textLeft, h * 0.1), Qt::AlignLeft | Qt::AlignVCenter,
-               u"Каталоги, виды, заказы"_s);
+    drawInInterfaceFont(p, smallText, 0, QRectF(textLeft + 2, h * 0.59, w - textLeft, h * 0.1),
+                        Qt::AlignLeft | Qt::AlignVCenter, u"Каталоги, виды, заказы"_s);
 }
 
 } // namespace vellumix
