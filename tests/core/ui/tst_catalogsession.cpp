@@ -4,6 +4,7 @@
 // across switching catalogs, the detail rows of a record, the word search, the update-date and
 // mode fields, and closing the program saving the catalog.
 
+#include "catalogfiles.h"
 #include "catalogs/catalogdatabase.h"
 #include "catalogs/catalogtree.h"
 #include "catalogs/passworddigest.h"
@@ -42,14 +43,9 @@ QString templateDir(const QString &name)
     return QStringLiteral(VELLUMIX_SOURCE_DIR) + u"/templates/Databases/"_s + name;
 }
 
-QString dbFile(const QString &catalog)
-{
-    return CatalogDatabase::databasePath(catalog);
-}
-
 void fillRecords(const QString &catalog, const QString &prefix, int count)
 {
-    SQLite::Database db(dbFile(catalog).toStdString(), SQLite::OPEN_READWRITE);
+    SQLite::Database db(test::catalogDbFile(catalog).toStdString(), SQLite::OPEN_READWRITE);
     SQLite::Statement q(db, "INSERT INTO tblCurrent (ID, tblCurrent1, tblCurrent2) VALUES (?, ?, ?)");
     for (int i = 1; i <= count; ++i) {
         q.bind(1, i);
@@ -58,25 +54,6 @@ void fillRecords(const QString &catalog, const QString &prefix, int count)
         q.exec();
         q.reset();
     }
-}
-
-QString readText(const QString &catalog, const QString &sql)
-{
-    SQLite::Database db(dbFile(catalog).toStdString(), SQLite::OPEN_READONLY);
-    SQLite::Statement q(db, sql.toStdString());
-    return q.executeStep() && !q.getColumn(0).isNull() ? QString::fromStdString(q.getColumn(0).getString())
-                                                       : u"<none>"_s;
-}
-
-// Sets one parameter of "table.xml" through a connection of its own.
-void setParameter(const QString &catalog, const QString &name, const QString &value)
-{
-    SQLite::Database db(dbFile(catalog).toStdString(), SQLite::OPEN_READWRITE);
-    DocumentStore store(&db);
-    QString text = store.read(u"table.xml"_s);
-    const QString open = u"<General>"_s;
-    text.replace(text.indexOf(open), open.size(), open + u'<' + name + u'>' + value + u"</"_s + name + u'>');
-    store.write(u"table.xml"_s, text);
 }
 
 } // namespace
@@ -137,7 +114,7 @@ private Q_SLOTS:
         fillRecords(m_fabrics, u"Лён"_s, 6);
         fillRecords(m_furniture, u"Стул"_s, 4);
         {
-            SQLite::Database db(dbFile(m_fabrics).toStdString(), SQLite::OPEN_READWRITE);
+            SQLite::Database db(test::catalogDbFile(m_fabrics).toStdString(), SQLite::OPEN_READWRITE);
             db.exec(
                 "INSERT INTO tblDetails (CurrentID, tblDetails1) VALUES (2, 'R-1'), (2, 'R-2'), (3, 'R-3')");
         }
@@ -201,13 +178,13 @@ private Q_SLOTS:
         // A detail edit is written to the file at once.
         GridColumn *roll = grid().detailView()->columnByField(u"tblDetails1"_s);
         QVERIFY(grid().setCellValue({detail, 1, roll}, u"R-2a"_s));
-        QCOMPARE(readText(m_fabrics, u"SELECT tblDetails1 FROM tblDetails WHERE ID = 2"_s), u"R-2a"_s);
+        QCOMPARE(test::fileText(m_fabrics, u"SELECT tblDetails1 FROM tblDetails WHERE ID = 2"_s), u"R-2a"_s);
     }
 
     void reloadWithoutPassword()
     {
-        setParameter(m_fabrics, u"PasswordDBAccess"_s, passworddigest::digest(u"доступ"_s, 10));
-        setParameter(m_fabrics, u"PasswordDBHiddenColumns"_s, u"скрыто"_s);
+        test::setCatalogParameter(m_fabrics, u"PasswordDBAccess"_s, passworddigest::digest(u"доступ"_s, 10));
+        test::setCatalogParameter(m_fabrics, u"PasswordDBHiddenColumns"_s, u"скрыто"_s);
         answerPrompts({u"доступ"_s, u"скрыто"_s});
         start();
         QCOMPARE(m_prompts, 1);
@@ -236,14 +213,16 @@ private Q_SLOTS:
     void refusedPassword()
     {
         QFETCH(QString, answer);
-        setParameter(m_furniture, u"PasswordDBAccess"_s, passworddigest::digest(u"мебель"_s, 10));
+        test::setCatalogParameter(m_furniture, u"PasswordDBAccess"_s,
+                                  passworddigest::digest(u"мебель"_s, 10));
         start();
         QVERIFY(grid().setCellValue({grid().masterRef(), 0, gridColumn(u"tblCurrent2"_s)}, u"правка"_s));
         answerPrompts({answer});
         pickInCombo(1);
         QCOMPARE(m_prompts, 1);
         // The edit of the catalog left was saved on the way out.
-        QCOMPARE(readText(m_fabrics, u"SELECT tblCurrent2 FROM tblCurrent WHERE ID = 1"_s), u"правка"_s);
+        QCOMPARE(test::fileText(m_fabrics, u"SELECT tblCurrent2 FROM tblCurrent WHERE ID = 1"_s),
+                 u"правка"_s);
         if (answer.isNull()) {
             QVERIFY(shown().shown().isEmpty());
         } else {
@@ -259,11 +238,13 @@ private Q_SLOTS:
         QVERIFY(session().changeWindow()->isHidden());
         QCOMPARE(frm().windowTitle(), u"[Мебель] - Quorbeline Vellumix "_s);
         // Saving does nothing, in either catalog, also when the program closes.
-        const QString before = readText(m_furniture, u"SELECT tblCurrent2 FROM tblCurrent WHERE ID = 1"_s);
+        const QString before =
+            test::fileText(m_furniture, u"SELECT tblCurrent2 FROM tblCurrent WHERE ID = 1"_s);
         act(u"actionSaveDB"_s)->trigger();
         m_main.reset();
-        QCOMPARE(readText(m_furniture, u"SELECT tblCurrent2 FROM tblCurrent WHERE ID = 1"_s), before);
-        QCOMPARE(readText(m_fabrics, u"SELECT tblCurrent2 FROM tblCurrent WHERE ID = 1"_s), u"правка"_s);
+        QCOMPARE(test::fileText(m_furniture, u"SELECT tblCurrent2 FROM tblCurrent WHERE ID = 1"_s), before);
+        QCOMPARE(test::fileText(m_fabrics, u"SELECT tblCurrent2 FROM tblCurrent WHERE ID = 1"_s),
+                 u"правка"_s);
     }
 
     void editKeptAcrossSwitching()
@@ -298,7 +279,7 @@ private Q_SLOTS:
         frm().show();
         frm().close();
         m_main.reset();
-        QCOMPARE(readText(m_fabrics, u"SELECT tblCurrent2 FROM tblCurrent WHERE ID = 2"_s),
+        QCOMPARE(test::fileText(m_fabrics, u"SELECT tblCurrent2 FROM tblCurrent WHERE ID = 2"_s),
                  u"при закрытии"_s);
         QFile readme(m_fabrics + u"Data/readme.rtf"_s);
         QVERIFY(readme.open(QIODevice::ReadOnly));
@@ -322,8 +303,8 @@ private Q_SLOTS:
     {
         // A "DataAge" 31 days old against a "DBAge" of 30: red and bold.
         const QDate old = QDate::currentDate().addDays(-31);
-        setParameter(m_fabrics, u"DBAge"_s, u"30"_s);
-        setParameter(m_fabrics, u"DataAge"_s, stamps::dataAgeText(old, QLocale()));
+        test::setCatalogParameter(m_fabrics, u"DBAge"_s, u"30"_s);
+        test::setCatalogParameter(m_fabrics, u"DataAge"_s, stamps::dataAgeText(old, QLocale()));
         start();
         QVERIFY(frm().dxBarOldData()->text().startsWith(u"Данные устарели. Дата обновления: "_s));
         QVERIFY(frm().dxBarOldData()->font().bold());
@@ -363,7 +344,7 @@ private Q_SLOTS:
         QVERIFY(!frm().dm().easyConn());
         act(u"actionSaveDB"_s)->trigger();
         m_main.reset();
-        QCOMPARE(readText(m_fabrics, u"SELECT tblCurrent2 FROM tblCurrent WHERE ID = 1"_s), u"Лён 1"_s);
+        QCOMPARE(test::fileText(m_fabrics, u"SELECT tblCurrent2 FROM tblCurrent WHERE ID = 1"_s), u"Лён 1"_s);
     }
 };
 

@@ -4,6 +4,7 @@
 // and editing a list column's values, the palette and the show/hide form, "Подстановка"
 // switching completion off and on, and the value chooser writing its choice into the cell.
 
+#include "catalogfiles.h"
 #include "catalogs/catalogdatabase.h"
 #include "catalogs/catalogparameters.h"
 #include "catalogs/templatebuilder.h"
@@ -45,36 +46,13 @@ using namespace vellumix;
 
 namespace {
 
-QString dbFile(const QString &catalog)
-{
-    return CatalogDatabase::databasePath(catalog);
-}
-
 QStringList fileFields(const QString &catalog, const QString &table)
 {
-    SQLite::Database db(dbFile(catalog).toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Database db(test::catalogDbFile(catalog).toStdString(), SQLite::OPEN_READONLY);
     QStringList out;
     for (const FieldDef &f : datasetsql::tableFields(db, table))
         out.append(f.name);
     return out;
-}
-
-QStringList fileValues(const QString &catalog, const QString &sql)
-{
-    SQLite::Database db(dbFile(catalog).toStdString(), SQLite::OPEN_READONLY);
-    SQLite::Statement q(db, sql.toStdString());
-    QStringList out;
-    while (q.executeStep())
-        out.append(q.getColumn(0).isNull() ? u"<null>"_s
-                                           : QString::fromStdString(q.getColumn(0).getString()));
-    return out;
-}
-
-void setParameter(const QString &catalog, const QString &name, const QString &value)
-{
-    SQLite::Database db(dbFile(catalog).toStdString(), SQLite::OPEN_READWRITE);
-    DocumentStore store(&db);
-    CatalogParameters(&store).write(name, value);
 }
 
 // Runs the step once the modal window is up and its event loop runs.
@@ -162,7 +140,7 @@ private Q_SLOTS:
         QVERIFY(templatebuilder::build(QStringLiteral(VELLUMIX_SOURCE_DIR) + u"/templates/Databases/Ткани"_s,
                                        m_fabrics)
                     .ok);
-        SQLite::Database db(dbFile(m_fabrics).toStdString(), SQLite::OPEN_READWRITE);
+        SQLite::Database db(test::catalogDbFile(m_fabrics).toStdString(), SQLite::OPEN_READWRITE);
         db.exec("DELETE FROM tblDetails");
         db.exec("DELETE FROM tblCurrent");
         // Names b, a, b and a second record's rolls b, a, b.
@@ -193,7 +171,7 @@ private Q_SLOTS:
         QVERIFY(!quickAdd(0)->isEnabled());
         QVERIFY(!act(u"actionMenuColumnChange"_s)->isEnabled());
         if (!disabled.isEmpty())
-            setParameter(m_fabrics, u"Disabled"_s, disabled);
+            test::setCatalogParameter(m_fabrics, u"Disabled"_s, disabled);
         start();
         for (int tag = 0; tag <= 6; ++tag)
             QCOMPARE(quickAdd(tag)->isEnabled(), changes);
@@ -239,7 +217,7 @@ private Q_SLOTS:
         QCOMPARE(column->caption(), u"Вес"_s);
         QVERIFY(session().masterCard().columnByField(name));
         QCOMPARE(grid().dataSource()->rowCount(), 3);
-        QCOMPARE(fileValues(m_fabrics, u"SELECT tblCurrent2 FROM tblCurrent ORDER BY ID"_s),
+        QCOMPARE(test::fileValues(m_fabrics, u"SELECT tblCurrent2 FROM tblCurrent ORDER BY ID"_s),
                  (QStringList{u"Шёлк"_s, u"Лён"_s, u"Шёлк"_s}));
         // The word index was let go, attached again and rebuilt.
         QCOMPARE(disconnects.count(), 1);
@@ -296,7 +274,7 @@ private Q_SLOTS:
     {
         start();
         const QStringList expected =
-            fileValues(m_fabrics, u"SELECT Value FROM tblCombo WHERE ColumnName = 'tblCurrent3'"_s);
+            test::fileValues(m_fabrics, u"SELECT Value FROM tblCombo WHERE ColumnName = 'tblCurrent3'"_s);
         TfrmAddColumn *editor = columns().columnEditor();
         QStringList values;
         bool comboPage = false;
@@ -344,7 +322,7 @@ private Q_SLOTS:
     void lookupSwitchesCompletionOffAndOn()
     {
         // Empty text leaves completion on, as an absent parameter does.
-        setParameter(m_fabrics, u"ColumnLookup"_s, QString());
+        test::setCatalogParameter(m_fabrics, u"ColumnLookup"_s, QString());
         start();
         QAction *lookup = act(u"actionServiceLookupEnabled"_s);
         QVERIFY(parameter(u"ColumnLookup"_s).isEmpty());
@@ -420,12 +398,12 @@ private Q_SLOTS:
             pick);
         if (detail) {
             // Detail rows reach the file at once.
-            QCOMPARE(fileValues(m_fabrics, u"SELECT tblDetails1 FROM tblDetails ORDER BY ID"_s),
+            QCOMPARE(test::fileValues(m_fabrics, u"SELECT tblDetails1 FROM tblDetails ORDER BY ID"_s),
                      (QStringList{pick, u"R-1"_s, u"R-2"_s}));
         } else {
             QVERIFY(session().opening().master().isEditing());
             QVERIFY(session().opening().saveDB());
-            QCOMPARE(fileValues(m_fabrics, u"SELECT tblCurrent2 FROM tblCurrent WHERE ID = 1"_s),
+            QCOMPARE(test::fileValues(m_fabrics, u"SELECT tblCurrent2 FROM tblCurrent WHERE ID = 1"_s),
                      QStringList{pick});
         }
     }

@@ -4,6 +4,7 @@
 // drops onto cells, the picture dialog, the cell popup's enabling, the viewer hand-over, and the
 // change password on cell edits of both views.
 
+#include "catalogfiles.h"
 #include "catalogs/catalogdatabase.h"
 #include "catalogs/templatebuilder.h"
 #include "catalogs/ui/tfrmlogin.h"
@@ -36,30 +37,6 @@ using namespace vellumix;
 namespace {
 
 const QString kImage = u"tblCurrent8_TImage"_s;
-
-QString dbFile(const QString &catalog)
-{
-    return CatalogDatabase::databasePath(catalog);
-}
-
-// The value of one cell straight from the file; "<none>" for no row or NULL.
-QString fileText(const QString &catalog, const QString &sql)
-{
-    SQLite::Database db(dbFile(catalog).toStdString(), SQLite::OPEN_READONLY);
-    SQLite::Statement q(db, sql.toStdString());
-    return q.executeStep() && !q.getColumn(0).isNull() ? QString::fromStdString(q.getColumn(0).getString())
-                                                       : u"<none>"_s;
-}
-
-void setParameter(const QString &catalog, const QString &name, const QString &value)
-{
-    SQLite::Database db(dbFile(catalog).toStdString(), SQLite::OPEN_READWRITE);
-    DocumentStore store(&db);
-    QString text = store.read(u"table.xml"_s);
-    const QString open = u"<General>"_s;
-    text.replace(text.indexOf(open), open.size(), open + u'<' + name + u'>' + value + u"</"_s + name + u'>');
-    store.write(u"table.xml"_s, text);
-}
 
 void sendMouse(QWidget *w, QEvent::Type type, const QPoint &pos, Qt::MouseButton button,
                Qt::MouseButtons buttons)
@@ -109,7 +86,7 @@ class TestRecordSession final : public QObject
     {
         return master().valueAt(rowOf(id), field).toString();
     }
-    QString detailText(const QString &sql) { return fileText(m_fabrics, sql); }
+    QString detailText(const QString &sql) { return test::fileText(m_fabrics, sql); }
     int detailCount(qint64 masterId)
     {
         return detailText(u"SELECT COUNT(*) FROM tblDetails WHERE CurrentID = "_s + QString::number(masterId))
@@ -182,7 +159,7 @@ private Q_SLOTS:
         const QString templ = QStringLiteral(VELLUMIX_SOURCE_DIR) + u"/templates/Databases/Ткани"_s;
         QVERIFY(templatebuilder::build(templ, m_fabrics).ok);
         {
-            SQLite::Database db(dbFile(m_fabrics).toStdString(), SQLite::OPEN_READWRITE);
+            SQLite::Database db(test::catalogDbFile(m_fabrics).toStdString(), SQLite::OPEN_READWRITE);
             db.exec("INSERT INTO tblCurrent (ID, tblCurrent1, tblCurrent2, tblCurrent4, tblCurrent7) VALUES "
                     "(1, 'L-1', 'Лён 1', 'хлопок', 10), (2, 'L-2', 'Лён 2', 'хлопок', 20),"
                     "(3, 'L-3', 'Лён 3', 'хлопок', 30), (4, 'L-4', 'Лён 4', 'лён', 40),"
@@ -225,7 +202,7 @@ private Q_SLOTS:
 
     void closedCatalogOffersNoChanges()
     {
-        setParameter(m_fabrics, u"Disabled"_s, u"True"_s);
+        test::setCatalogParameter(m_fabrics, u"Disabled"_s, u"True"_s);
         start();
         QVERIFY(frm().state().CatalogClosed);
         for (const QString &name : {u"actionAddDetailRow"_s, u"actionMenuItemAdd"_s, u"actionDuplicateLine"_s,
@@ -321,7 +298,7 @@ private Q_SLOTS:
         focus(view, 0);
         {
             // Another connection adds a row behind the table's back.
-            SQLite::Database db(dbFile(m_fabrics).toStdString(), SQLite::OPEN_READWRITE);
+            SQLite::Database db(test::catalogDbFile(m_fabrics).toStdString(), SQLite::OPEN_READWRITE);
             db.exec("INSERT INTO tblDetails (ID, CurrentID, tblDetails1) VALUES (9, 3, 'R-9')");
         }
         QCOMPARE(grid().source(view)->rowCount(), 1);
@@ -419,7 +396,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, dndUpdateTs);
         if (!dndUpdateTs.isEmpty())
-            setParameter(m_fabrics, u"DnDUpdateTS"_s, dndUpdateTs);
+            test::setCatalogParameter(m_fabrics, u"DnDUpdateTS"_s, dndUpdateTs);
         start();
         grid().masterView()->groupBy(column(u"tblCurrent4"_s));
         // Record 1 (хлопок) dragged onto record 5 (лён).
@@ -672,7 +649,7 @@ private Q_SLOTS:
     void changePasswordGuardsBothViews()
     {
         QFETCH(bool, detail);
-        setParameter(m_fabrics, u"PasswordDBChange"_s, u"правка"_s);
+        test::setCatalogParameter(m_fabrics, u"PasswordDBChange"_s, u"правка"_s);
         start();
         const GridViewRef view = detail ? expand(2) : masterRef();
         GridColumn *col = detail ? detailColumn(u"tblDetails1"_s) : column(u"tblCurrent2"_s);
