@@ -5,6 +5,7 @@
 #include "catalogs/catalogtree.h"
 
 #include <QHeaderView>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -29,6 +30,30 @@ public:
     }
 };
 
+// The header sized in its own font. A standard header measures its sections in bold (as a
+// highlighted section would be painted), which sets up a bold font at every start for a header
+// that never highlights; only its height is used, as the column has a fixed width.
+class NodeHeader final : public QHeaderView
+{
+public:
+    using QHeaderView::QHeaderView;
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        if (highlightSections())
+            return QHeaderView::sectionSizeFromContents(logicalIndex);
+        ensurePolished();
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.section = logicalIndex;
+        option.fontMetrics = fontMetrics();
+        if (model())
+            option.text = model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+        return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
+    }
+};
+
 } // namespace
 
 TfrmTree::TfrmTree(CatalogTree *catalogs, QWidget *parent)
@@ -36,6 +61,11 @@ TfrmTree::TfrmTree(CatalogTree *catalogs, QWidget *parent)
 {
     setObjectName(u"frmTree"_s);
     m_view->setObjectName(u"dxTree"_s);
+    auto *header = new NodeHeader(Qt::Horizontal, m_view);
+    // As a tree view sets up its own header.
+    header->setSectionsMovable(true);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_view->setHeader(header);
     m_view->setRootIsDecorated(false);
     m_view->setItemsExpandable(false);
     m_view->setUniformRowHeights(true);

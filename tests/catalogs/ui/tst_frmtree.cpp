@@ -34,6 +34,7 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void treeShowsCatalogs();
+    void headerLooksStandard();
     void pickingANodeOpens();
     void refreshOpensNothing();
     void comboBox();
@@ -79,6 +80,21 @@ void TestFrmTree::treeShowsCatalogs()
     QCOMPARE(view->visualRect(view->model()->index(0, 0)).height(), 26);
     QCOMPARE(view->model()->index(1, 0).data().toString(), u"Мебель"_s);
     QCOMPARE(view->model()->index(2, 0).data(Qt::DecorationRole).value<QImage>().size(), QSize(24, 24));
+}
+
+void TestFrmTree::headerLooksStandard()
+{
+    // The tree sizes its header without a bold pass; it must come out as a tree view's own header.
+    TfrmTree frm(m_tree.get());
+    QTreeView standard;
+    standard.setModel(m_tree.get());
+    const QHeaderView *mine = frm.view()->header();
+    const QHeaderView *theirs = standard.header();
+    QCOMPARE(mine->sizeHint().height(), theirs->sizeHint().height());
+    QCOMPARE(mine->defaultAlignment(), theirs->defaultAlignment());
+    QCOMPARE(mine->sectionsMovable(), theirs->sectionsMovable());
+    QCOMPARE(mine->sectionSize(0), 532);
+    QCOMPARE(mine->model()->headerData(0, Qt::Horizontal).toString(), u"Название"_s);
 }
 
 void TestFrmTree::pickingANodeOpens()
