@@ -15,6 +15,9 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <future>
+#include <system_error>
+
 using namespace Qt::StringLiterals;
 using namespace vellumix;
 
@@ -47,6 +50,16 @@ int main(int argc, char *argv[])
     if (!instance.isFirst())
         return 0;
 
+    // The splash's picture is painted on a thread of its own while the data module and the main
+    // window are made: it touches neither, and it is ready, the same picture, when the splash is.
+    std::future<QImage> picture;
+    try {
+        picture = std::async(std::launch::async,
+                             [] { return TfrmSplash::programPicture(TfrmSplash::pictureSize()); });
+    } catch (const std::system_error &) {
+        // No thread to be had: the splash paints its picture itself.
+    }
+
     // The start-up benchmark measures the program's own work: no splash pause, no modal question,
     // and the program ends right after the start-up service action.
     const bool benchStartup = qEnvironmentVariableIntValue("VELLUMIX_BENCH_STARTUP") == 1;
@@ -59,7 +72,7 @@ int main(int argc, char *argv[])
     TfrmMain frmMain(dmModule);
     // One argument is a catalog archive to load; two or more are ignored.
     frmMain.setCommandLineArguments(app.arguments().mid(1));
-    TfrmSplash frmSplash;
+    TfrmSplash frmSplash(picture.valid() ? picture.get() : QImage());
     frmMain.setSplash(&frmSplash);
     QApplication::setWindowIcon(frmSplash.programIcon());
 

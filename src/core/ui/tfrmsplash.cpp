@@ -40,17 +40,23 @@ void drawInInterfaceFont(QPainter &p, qreal pixelSize, qreal letterSpacing, cons
 
 } // namespace
 
-TfrmSplash::TfrmSplash(QWidget *parent)
+TfrmSplash::TfrmSplash(QWidget *parent) : TfrmSplash(QImage(), parent) {}
+
+TfrmSplash::TfrmSplash(QImage picture, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(u"frmSplash"_s);
     setWindowTitle(u"QUORBELINE Vellumix"_s);
-    setFixedSize(497, 299);
+    setFixedSize(pictureSize());
 
     m_picture = new QLabel(this);
     m_picture->setObjectName(u"imgSplash"_s);
     m_picture->setGeometry(rect());
-    m_picture->setPixmap(programPixmap(size()));
+    // An opaque picture of the window's size becomes the pixmap as it is, without a conversion.
+    if (picture.size() == size())
+        m_picture->setPixmap(QPixmap::fromImage(std::move(picture)));
+    else
+        m_picture->setPixmap(programPixmap(size()));
     m_picture->installEventFilter(this);
 
     m_build = new QLabel(m_picture);
@@ -104,7 +110,7 @@ bool TfrmSplash::eventFilter(QObject *watched, QEvent *event)
 
 QImage TfrmSplash::programPicture(const QSize &size)
 {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size, QImage::Format_RGB32);
     QPainter p(&image);
     paintProgramPicture(p, size);
     p.end();

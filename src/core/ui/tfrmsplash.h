@@ -19,11 +19,17 @@ class TfrmSplash final : public QDialog
 
 public:
     explicit TfrmSplash(QWidget *parent = nullptr);
+    // With its picture already painted (at pictureSize(), e.g. on another thread while the program
+    // starts); a null image is painted here.
+    explicit TfrmSplash(QImage picture, QWidget *parent = nullptr);
     ~TfrmSplash() override;
 
     // The program's version: the one the build was made with, "0000" when it has none.
     static QString versionString();
-    // The program's picture at the given size (also the source of the window icon).
+    // The splash's size, 497 x 299.
+    static QSize pictureSize() { return {497, 299}; }
+    // The program's picture at the given size (also the source of the window icon), opaque. Safe
+    // to call on any thread once the application object exists.
     static QImage programPicture(const QSize &size);
     static QPixmap programPixmap(const QSize &size);
 

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QTest>
 
+#include <thread>
+
 using namespace Qt::StringLiterals;
 using namespace vellumix;
 
@@ -66,6 +68,26 @@ private Q_SLOTS:
         for (int x = 0; x < image.width(); x += 7)
             colours.insert(image.pixel(x, image.height() / 2));
         QVERIFY(colours.size() > 10);
+    }
+
+    void pictureFromAnotherThread()
+    {
+        // The program paints the picture on a thread of its own while it starts: the picture must
+        // be the one the splash would paint itself, and the splash shows it as it is.
+        QImage there;
+        std::thread painter([&there] { there = TfrmSplash::programPicture(TfrmSplash::pictureSize()); });
+        painter.join();
+        const QImage here = TfrmSplash::programPicture(TfrmSplash::pictureSize());
+        QCOMPARE(there.size(), QSize(497, 299));
+        QCOMPARE(there, here);
+        TfrmSplash given(there);
+        TfrmSplash own;
+        const QImage shown = given.findChild<QLabel *>(u"imgSplash"_s)->pixmap().toImage();
+        QCOMPARE(shown.convertToFormat(QImage::Format_RGB32), own.findChild<QLabel *>(u"imgSplash"_s)
+                                                                  ->pixmap()
+                                                                  .toImage()
+                                                                  .convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(shown.convertToFormat(QImage::Format_RGB32), here);
     }
 
     void iconIsTheSmallPicture()
