@@ -125,7 +125,9 @@ public:
             m_messages.error(errorText(e));
             return false;
         }
-        refresh();
+        // The row keeps its place in the table: only its cells changed. A reset here would pull
+        // the editor out from under the view that is committing it.
+        Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
         return true;
     }
 

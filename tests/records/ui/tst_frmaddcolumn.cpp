@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -111,6 +112,8 @@ private Q_SLOTS:
 
     void enterInTheValueGridKeepsTheEditorOpen()
     {
+        // Committing a cell must leave its editor to the view (no model reset under it).
+        QTest::failOnWarning(QRegularExpression(u"does not belong to this view"_s));
         ColumnsCatalog c;
         TfrmAddColumn editor(c.messages());
         editor.setDatabase(&c.db());
