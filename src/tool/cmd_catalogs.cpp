@@ -207,34 +207,21 @@ int demoCommand(const QStringList &args, Io &io)
     return Ok;
 }
 
-int guarded(int (*command)(const QStringList &, Io &), const QStringList &args, Io &io)
-{
-    try {
-        return command(args, io);
-    } catch (const std::exception &e) {
-        io.err << "vellumix-tool: " << QString::fromUtf8(e.what()) << '\n';
-        return NotFound;
-    }
-}
-
 } // namespace
 
-VELLUMIX_TOOL_COMMAND("list", "list WORKDIR   (catalogs: ID, tab, display name, tab, path)",
-                      [](const QStringList &args, Io &io) { return guarded(listCommand, args, io); });
+VELLUMIX_TOOL_COMMAND("list", "list WORKDIR   (catalogs: ID, tab, display name, tab, path)", listCommand);
 VELLUMIX_TOOL_COMMAND("create",
                       "create WORKDIR TEMPLATE NAME   (a new catalog from a template; prints its folder)",
-                      [](const QStringList &args, Io &io) { return guarded(createCommand, args, io); });
+                      createCommand);
 VELLUMIX_TOOL_COMMAND("param", "param CATALOGFOLDER NAME [VALUE]   (print or set a catalog parameter)",
-                      [](const QStringList &args, Io &io) { return guarded(paramCommand, args, io); });
+                      paramCommand);
 
 VELLUMIX_TOOL_COMMAND("build-template",
                       "build-template SOURCEDIR OUTDIR   (a catalog folder from a template kept as text)",
-                      [](const QStringList &args, Io &io) {
-                          return guarded(buildTemplateCommand, args, io);
-                      });
+                      buildTemplateCommand);
 VELLUMIX_TOOL_COMMAND(
     "demo",
     "demo TEMPLATESDIR PROGRAMDIR [--fabrics N] [--furniture N]   (the demo workspace and orders folder)",
-    [](const QStringList &args, Io &io) { return guarded(demoCommand, args, io); });
+    demoCommand);
 
 } // namespace vellumix::tool

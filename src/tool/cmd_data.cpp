@@ -5,6 +5,7 @@
 #include "core/datasetcsv.h"
 #include "core/datasetsql.h"
 #include "core/memorydataset.h"
+#include "tool/toolcatalog.h"
 #include "tool/toolcommand.h"
 
 #include <QDate>
@@ -22,21 +23,6 @@ using namespace Qt::StringLiterals;
 
 namespace vellumix::tool {
 namespace {
-
-std::unique_ptr<CatalogDatabase> openCatalog(const QString &catalogFolder, Io &io)
-{
-    const QString path = CatalogDatabase::databasePath(catalogFolder);
-    if (!QFileInfo(path).isFile()) {
-        io.err << "vellumix-tool: no catalog database \"" << QDir::toNativeSeparators(path) << "\"\n";
-        return nullptr;
-    }
-    try {
-        return CatalogDatabase::open(path);
-    } catch (const CatalogError &e) {
-        io.err << "vellumix-tool: " << e.message() << '\n';
-        return nullptr;
-    }
-}
 
 int importCommand(const QStringList &args, Io &io)
 {
@@ -95,16 +81,6 @@ int exportCommand(const QStringList &args, Io &io)
         return NotFound;
     }
     return Ok;
-}
-
-template <typename Body> int guarded(Io &io, Body body)
-{
-    try {
-        return body();
-    } catch (const std::exception &e) {
-        io.err << "vellumix-tool: " << QString::fromUtf8(e.what()) << '\n';
-        return NotFound;
-    }
 }
 
 // --- benchmarks
@@ -296,17 +272,11 @@ int benchData(const QStringList &args, Io &io)
 } // namespace
 
 VELLUMIX_TOOL_COMMAND("import", "import CATALOGFOLDER FILE.csv [--details]  append rows from UTF-8 CSV",
-                      [](const QStringList &args, Io &io) {
-                          return guarded(io, [&] { return importCommand(args, io); });
-                      });
+                      importCommand);
 VELLUMIX_TOOL_COMMAND("export", "export CATALOGFOLDER FILE.csv  write the master table as UTF-8 CSV",
-                      [](const QStringList &args, Io &io) {
-                          return guarded(io, [&] { return exportCommand(args, io); });
-                      });
+                      exportCommand);
 VELLUMIX_TOOL_COMMAND("bench-data",
                       "bench-data generate|load|save-all|save-one FOLDER [N]  time the master table",
-                      [](const QStringList &args, Io &io) {
-                          return guarded(io, [&] { return benchData(args, io); });
-                      });
+                      benchData);
 
 } // namespace vellumix::tool

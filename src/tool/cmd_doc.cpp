@@ -71,13 +71,8 @@ VELLUMIX_TOOL_COMMAND("doc", "doc get DATABASE NAME | doc put DATABASE NAME FILE
                           const bool put = verb == u"put" && args.size() == 4;
                           if (!get && !put)
                               return docUsage(io);
-                          try {
-                              return get ? docGet(args.at(1), args.at(2), io)
-                                         : docPut(args.at(1), args.at(2), args.at(3), io);
-                          } catch (const std::exception &e) {
-                              io.err << "vellumix-tool: " << QString::fromUtf8(e.what()) << '\n';
-                              return NotFound;
-                          }
+                          return get ? docGet(args.at(1), args.at(2), io)
+                                     : docPut(args.at(1), args.at(2), args.at(3), io);
                       });
 
 } // namespace vellumix::tool

@@ -6,6 +6,7 @@
 #include "search/tableindexsource.h"
 #include "search/wordindex.h"
 #include "tool/quicksearch.h"
+#include "tool/toolcatalog.h"
 #include "tool/toolcommand.h"
 
 #include <QDir>
@@ -20,27 +21,6 @@ static_assert(kQuickSearchSchemaVersion == CatalogDatabase::SchemaVersion,
               "the quick search must know the catalog schema version");
 
 namespace {
-
-// The catalog opened as the program opens it (a database of an older build is brought up to date).
-std::unique_ptr<CatalogDatabase> openCatalog(const QString &catalogFolder, Io &io)
-{
-    const QString path = CatalogDatabase::databasePath(catalogFolder);
-    if (!QFileInfo(path).isFile()) {
-        io.err << "vellumix-tool: no catalog database \"" << QDir::toNativeSeparators(path) << "\"\n";
-        return nullptr;
-    }
-    return CatalogDatabase::open(path);
-}
-
-template <typename Body> int guarded(Io &io, Body body)
-{
-    try {
-        return body();
-    } catch (const std::exception &e) {
-        io.err << "vellumix-tool: " << QString::fromUtf8(e.what()) << '\n';
-        return NotFound;
-    }
-}
 
 int search(const QString &catalogFolder, const QString &query, Io &io)
 {
@@ -86,7 +66,7 @@ VELLUMIX_TOOL_COMMAND("search", "search CATALOGFOLDER QUERY   (IDs of the matchi
                               io.err << "usage: vellumix-tool search CATALOGFOLDER QUERY\n";
                               return BadArguments;
                           }
-                          return guarded(io, [&] { return search(args.at(0), args.at(1), io); });
+                          return search(args.at(0), args.at(1), io);
                       });
 
 VELLUMIX_TOOL_COMMAND("reindex", "reindex CATALOGFOLDER   (rebuilds the word index)",
@@ -95,7 +75,7 @@ VELLUMIX_TOOL_COMMAND("reindex", "reindex CATALOGFOLDER   (rebuilds the word ind
                               io.err << "usage: vellumix-tool reindex CATALOGFOLDER\n";
                               return BadArguments;
                           }
-                          return guarded(io, [&] { return reindex(args.at(0), io); });
+                          return reindex(args.at(0), io);
                       });
 
 } // namespace vellumix::tool

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 
 namespace vellumix::tool {
 std::vector<Command> &commands()
@@ -42,7 +43,14 @@ int main(int argc, char **argv)
     const QString name = args.takeFirst();
     for (const Command &c : commands()) {
         if (c.name == name) {
-            const int rc = c.run(args, io);
+            int rc = NotFound;
+            // A failure any command meets (a damaged catalog, a refused write) is reported the
+            // same way by all of them: its message and "not found or refused".
+            try {
+                rc = c.run(args, io);
+            } catch (const std::exception &e) {
+                err << "vellumix-tool: " << QString::fromUtf8(e.what()) << '\n';
+            }
             out.flush();
             err.flush();
             return rc;
