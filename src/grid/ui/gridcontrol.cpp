@@ -1095,15 +1095,7 @@ void GridControl::setExpanded(int masterRow, bool expanded)
     if (m_editor && m_editCell.view.detail && idKey(m_editCell.view.masterId) == key)
         cancelEdit();
     if (expanded) {
-        auto d = std::make_unique<Detail>();
-        d->masterId = id;
-        d->key = key;
-        d->masterRow = masterRow;
-        d->source = m_provider->detailSource(id);
-        d->state.def = m_detailDef;
-        d->state.source = d->source.get();
-        connectSource(d->state.source, &d->state);
-        rebuildDetail(*d);
+        auto d = makeDetail(id, key, masterRow);
         if (d->state.source && d->state.rows.rowCount() > 0)
             d->state.focusedId = d->state.source->rowId(d->state.rows.order()[0]);
         m_details.emplace(key, std::move(d));
@@ -1123,6 +1115,22 @@ void GridControl::setExpanded(int masterRow, bool expanded)
     Q_EMIT expandedChanged(masterRow, expanded);
 }
 
+// The detail view of one master record: its source from the provider, connected and built.
+std::unique_ptr<GridControl::Detail> GridControl::makeDetail(const QVariant &masterId, const QString &key,
+                                                             int masterRow)
+{
+    auto d = std::make_unique<Detail>();
+    d->masterId = masterId;
+    d->key = key;
+    d->masterRow = masterRow;
+    d->source = m_provider->detailSource(masterId);
+    d->state.def = m_detailDef;
+    d->state.source = d->source.get();
+    connectSource(d->state.source, &d->state);
+    rebuildDetail(*d);
+    return d;
+}
+
 void GridControl::expandAll()
 {
     if (m_rebuildPending)
@@ -1134,16 +1142,7 @@ void GridControl::expandAll()
         const QString key = idKey(id);
         if (m_details.count(key))
             continue;
-        auto d = std::make_unique<Detail>();
-        d->masterId = id;
-        d->key = key;
-        d->masterRow = r;
-        d->source = m_provider->detailSource(id);
-        d->state.def = m_detailDef;
-        d->state.source = d->source.get();
-        connectSource(d->state.source, &d->state);
-        rebuildDetail(*d);
-        m_details.emplace(key, std::move(d));
+        m_details.emplace(key, makeDetail(id, key, r));
     }
     rebuildExpansions();
     updateScrollBars();

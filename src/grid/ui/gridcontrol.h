@@ -228,6 +228,7 @@ private:
     void connectDefinition(BandedView *def, bool detail);
     void rebuildMaster();
     void rebuildDetail(Detail &d);
+    std::unique_ptr<Detail> makeDetail(const QVariant &masterId, const QString &key, int masterRow);
     void rebuildExpansions();
     void relayout();
     void updateScrollBars();
