@@ -172,6 +172,21 @@ bool RecordCommands::duplicateRecord(const FocusedView &view)
     return view.isDetail() ? duplicateDetail(view) : duplicateMaster(view);
 }
 
+// The values a duplicate takes from a row: every listed field the table has, but "ID".
+QList<QPair<int, QVariant>> RecordCommands::copiedValues(const Dataset &table, const QStringList &names,
+                                                         int row)
+{
+    QList<QPair<int, QVariant>> values;
+    for (const QString &name : names) {
+        if (isIdField(name))
+            continue;
+        const int f = table.fieldIndex(name);
+        if (f >= 0)
+            values.append({f, table.valueAt(row, f)});
+    }
+    return values;
+}
+
 bool RecordCommands::duplicateMaster(const FocusedView &view)
 {
     const QStringList names = fieldNames(FieldLevel::Master);
@@ -180,14 +195,7 @@ bool RecordCommands::duplicateMaster(const FocusedView &view)
     const int row = m_master.rowOfId(*view.focusedId);
     if (row < 0)
         return false;
-    QList<QPair<int, QVariant>> values;
-    for (const QString &name : names) {
-        if (isIdField(name))
-            continue;
-        const int f = m_master.fieldIndex(name);
-        if (f >= 0)
-            values.append({f, m_master.valueAt(row, f)});
-    }
+    const QList<QPair<int, QVariant>> values = copiedValues(m_master, names, row);
     if (!m_master.append()) // the new row gets its GUID here
         return false;
     for (const auto &[f, value] : values)
@@ -210,14 +218,7 @@ bool RecordCommands::duplicateDetailRow(qint64 sourceId, qint64 ownerMasterId)
     const int row = m_details.rowOfId(sourceId);
     if (row < 0)
         return false;
-    QList<QPair<int, QVariant>> values;
-    for (const QString &name : names) {
-        if (isIdField(name))
-            continue;
-        const int f = m_details.fieldIndex(name);
-        if (f >= 0)
-            values.append({f, m_details.valueAt(row, f)});
-    }
+    const QList<QPair<int, QVariant>> values = copiedValues(m_details, names, row);
     if (!m_details.append())
         return false;
     for (const auto &[f, value] : values)

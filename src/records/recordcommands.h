@@ -150,6 +150,7 @@ public:
 private:
     QStringList fieldNames(FieldLevel level) const;
     QStringList moneyFields(FieldLevel level) const;
+    static QList<QPair<int, QVariant>> copiedValues(const Dataset &table, const QStringList &names, int row);
     QList<QPair<QString, QVariant>> groupValues(Dataset &table, const QStringList &groupedFields,
                                                 std::optional<qint64> rowId) const;
     bool locate(Dataset &table, qint64 id);
