@@ -5,6 +5,8 @@
 #include "core/datasetsql.h"
 #include "core/memorydataset.h"
 
+#include "sqlvalues.h"
+
 #include <QDate>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,21 +16,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-qint64 scalar(SQLite::Database &db, const QString &sql)
-{
-    SQLite::Statement q(db, sql.toStdString());
-    q.executeStep();
-    return q.getColumn(0).isNull() ? -1 : q.getColumn(0).getInt64();
-}
-
-QString text(SQLite::Database &db, const QString &sql)
-{
-    SQLite::Statement q(db, sql.toStdString());
-    if (!q.executeStep() || q.getColumn(0).isNull())
-        return u"<null>"_s;
-    return QString::fromStdString(q.getColumn(0).getString());
-}
-
+using test::scalar;
+using test::text;
 } // namespace
 
 class TestDatasetCsv : public QObject

@@ -9,6 +9,8 @@
 #include "core/memorydataset.h"
 #include "core/tabledataset.h"
 
+#include "sqlvalues.h"
+
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,14 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString text(SQLite::Database &db, const QString &sql)
-{
-    SQLite::Statement q(db, sql.toStdString());
-    if (!q.executeStep() || q.getColumn(0).isNull())
-        return u"<null>"_s;
-    return QString::fromStdString(q.getColumn(0).getString());
-}
-
+using test::text;
 void fillMaster(MemoryDataset &ds)
 {
     ds.setFieldDefs(

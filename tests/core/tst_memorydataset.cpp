@@ -4,6 +4,8 @@
 #include "core/datasetsql.h"
 #include "core/memorydataset.h"
 
+#include "sqlvalues.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QMap>
@@ -50,21 +52,8 @@ void makeTable(SQLite::Database &db, int rows)
     ds.save(db);
 }
 
-qint64 scalar(SQLite::Database &db, const QString &sql)
-{
-    SQLite::Statement q(db, sql.toStdString());
-    q.executeStep();
-    return q.getColumn(0).getInt64();
-}
-
-QString text(SQLite::Database &db, const QString &sql)
-{
-    SQLite::Statement q(db, sql.toStdString());
-    if (!q.executeStep() || q.getColumn(0).isNull())
-        return u"<null>"_s;
-    return QString::fromStdString(q.getColumn(0).getString());
-}
-
+using test::scalar;
+using test::text;
 } // namespace
 
 class TestMemoryDataset : public QObject

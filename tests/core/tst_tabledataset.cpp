@@ -4,6 +4,8 @@
 #include "core/datasetsql.h"
 #include "core/tabledataset.h"
 
+#include "sqlvalues.h"
+
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -12,21 +14,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-qint64 scalar(SQLite::Database &db, const QString &sql)
-{
-    SQLite::Statement q(db, sql.toStdString());
-    q.executeStep();
-    return q.getColumn(0).isNull() ? -1 : q.getColumn(0).getInt64();
-}
-
-QString text(SQLite::Database &db, const QString &sql)
-{
-    SQLite::Statement q(db, sql.toStdString());
-    if (!q.executeStep() || q.getColumn(0).isNull())
-        return u"<null>"_s;
-    return QString::fromStdString(q.getColumn(0).getString());
-}
-
+using test::scalar;
+using test::text;
 } // namespace
 
 class TestTableDataset : public QObject
