@@ -52,10 +52,19 @@ int main(int argc, char *argv[])
 
     // The splash's picture is painted on a thread of its own while the data module and the main
     // window are made: it touches neither, and it is ready, the same picture, when the splash is.
-    std::future<QImage> picture;
+    // The window icon is made from it there too: scaling waits on Qt's painting threads.
+    struct Pictures
+    {
+        QImage splash;
+        QImage icon;
+    };
+    std::future<Pictures> pictures;
     try {
-        picture = std::async(std::launch::async,
-                             [] { return TfrmSplash::programPicture(TfrmSplash::pictureSize()); });
+        pictures = std::async(std::launch::async, [] {
+            QImage splash = TfrmSplash::programPicture(TfrmSplash::pictureSize());
+            QImage icon = TfrmSplash::programIconImage(splash);
+            return Pictures{std::move(splash), std::move(icon)};
+        });
     } catch (const std::system_error &) {
         // No thread to be had: the splash paints its picture itself.
     }
@@ -72,9 +81,11 @@ int main(int argc, char *argv[])
     TfrmMain frmMain(dmModule);
     // One argument is a catalog archive to load; two or more are ignored.
     frmMain.setCommandLineArguments(app.arguments().mid(1));
-    TfrmSplash frmSplash(picture.valid() ? picture.get() : QImage());
+    Pictures painted = pictures.valid() ? pictures.get() : Pictures{};
+    TfrmSplash frmSplash(std::move(painted.splash));
     frmMain.setSplash(&frmSplash);
-    QApplication::setWindowIcon(frmSplash.programIcon());
+    QApplication::setWindowIcon(painted.icon.isNull() ? frmSplash.programIcon()
+                                                      : QIcon(QPixmap::fromImage(std::move(painted.icon))));
 
     frmSplash.show();
     QCoreApplication::processEvents();

@@ -1,7 +1,12 @@
 #pragma once
-// The application's style: the platform's own, except that the few standard icons which every
-// bar and dock panel of the main window asks for (the bar extension arrows, the panel buttons) are
-// made once. The style reads them from image files on every request, and the frame has many bars.
+// The application's style: the platform's own, with three changes for the main window's frame.
+// - The few standard icons which every bar and dock panel asks for (the bar extension arrows, the
+//   panel buttons) are made once, and only when first drawn or measured: the base style reads
+//   them from image files, which loads every image-format plug-in, and at start none is visible.
+// - Over Fusion (the style Qt picks where no desktop names one), the bars and the tab frame are
+//   drawn with rectangle fills. Fusion draws them with one-pixel pen lines, and the raster engine
+//   splits every line longer than about a hundred pixels across a thread pool and waits for it:
+//   some eighty hand-offs on the first paint of the main window alone, and again on each repaint.
 
 #include <QHash>
 #include <QIcon>
@@ -21,9 +26,15 @@ public:
 
     QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption *option = nullptr,
                        const QWidget *widget = nullptr) const override;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget = nullptr) const override;
 
     // Whether that icon is made once; the others come from the base style each time.
     static bool isKept(StandardPixmap standardIcon);
+    // Whether the bars and the tab frame are drawn here (the base style is Fusion).
+    bool drawsFrame() const;
 
 private:
     mutable QHash<int, QIcon> m_kept;

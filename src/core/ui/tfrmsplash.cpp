@@ -73,8 +73,12 @@ TfrmSplash::~TfrmSplash() = default;
 QIcon TfrmSplash::programIcon() const
 {
     // The picture is painted once per start; its text is what costs, so the icon is scaled from it.
-    const QPixmap picture = m_picture->pixmap();
-    return QIcon(picture.scaled(kIconSize, kIconSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    return QIcon(QPixmap::fromImage(programIconImage(m_picture->pixmap().toImage())));
+}
+
+QImage TfrmSplash::programIconImage(const QImage &picture)
+{
+    return picture.scaled(kIconSize, kIconSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 QString TfrmSplash::versionString()

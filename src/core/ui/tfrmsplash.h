@@ -36,6 +36,8 @@ public:
     QLabel *buildLabel() const { return m_build; }
     // The window icon: the painted picture made small.
     QIcon programIcon() const;
+    // The same made from a picture, on any thread (the start paints both on one of its own).
+    static QImage programIconImage(const QImage &picture);
 
 protected:
     void showEvent(QShowEvent *event) override;
