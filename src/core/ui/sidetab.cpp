@@ -19,8 +19,13 @@ SideTab::~SideTab() = default;
 
 QSize SideTab::sizeHint() const
 {
-    const QFontMetrics fm(font());
-    return QSize(fm.height() + 10, fm.horizontalAdvance(text()) + 24);
+    if (!m_measured.isValid() || m_measuredText != text() || m_measuredFont != font()) {
+        const QFontMetrics fm(font());
+        m_measured = QSize(fm.height() + 10, fm.horizontalAdvance(text()) + 24);
+        m_measuredText = text();
+        m_measuredFont = font();
+    }
+    return m_measured;
 }
 
 void SideTab::paintEvent(QPaintEvent *)

@@ -20,6 +20,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    // Layouts ask for the size many times over; measuring the text each time costs a shaping.
+    mutable QString m_measuredText;
+    mutable QFont m_measuredFont;
+    mutable QSize m_measured;
 };
 
 } // namespace vellumix
