@@ -750,9 +750,10 @@ private:
 
     Type *staticArray(Type *index, Type *elem)
     {
-        const qint64 count = index->hi - index->lo + 1;
-        if (index->hi < index->lo || count > kMaxCells || index->hi - index->lo >= kMaxCells)
+        // The span is measured unsigned: an index type as wide as Int64 overflows a signed one.
+        if (index->hi < index->lo || quint64(index->hi) - quint64(index->lo) >= quint64(kMaxCells))
             fail(u"Array too large"_s);
+        const qint64 count = index->hi - index->lo + 1;
         Type *t = m_prog->newType(Type::Array, u"array"_s);
         t->lo = index->lo;
         t->hi = index->hi;

@@ -283,6 +283,11 @@ void TestLanguage::compileErrors_data()
     QTest::newRow("text after end") << u"begin end. x"_s << u"Unexpected text"_s;
     QTest::newRow("huge static array")
         << u"var a: array[0..100000000] of Integer; begin end."_s << u"Array too large"_s;
+    QTest::newRow("array over all of Int64")
+        << u"var a: array[Int64] of string; begin end."_s << u"Array too large"_s;
+    QTest::newRow("array over most of Int64")
+        << u"var a: array[-9223372036854775807..9223372036854775806] of Integer; begin end."_s
+        << u"Array too large"_s;
     QTest::newRow("unknown field") << u"type R = record a: Integer; end; var x: R; begin x.b := 1 end."_s
                                    << u"Unknown field 'b'"_s;
 }
