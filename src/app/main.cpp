@@ -52,18 +52,12 @@ int main(int argc, char *argv[])
 
     // The splash's picture is painted on a thread of its own while the data module and the main
     // window are made: it touches neither, and it is ready, the same picture, when the splash is.
-    // The window icon is made from it there too: scaling waits on Qt's painting threads.
-    struct Pictures
-    {
-        QImage splash;
-        QImage icon;
-    };
-    std::future<Pictures> pictures;
+    // The window icon is made from it there too (scaling waits on Qt's painting threads), and both
+    // are kept in the user's cache folder, so a later start only reads them.
+    std::future<TfrmSplash::Pictures> pictures;
     try {
         pictures = std::async(std::launch::async, [] {
-            QImage splash = TfrmSplash::programPicture(TfrmSplash::pictureSize());
-            QImage icon = TfrmSplash::programIconImage(splash);
-            return Pictures{std::move(splash), std::move(icon)};
+            return TfrmSplash::keptPictures(TfrmSplash::pictureSize(), TfrmSplash::pictureFolder());
         });
     } catch (const std::system_error &) {
         // No thread to be had: the splash paints its picture itself.
@@ -81,8 +75,8 @@ int main(int argc, char *argv[])
     TfrmMain frmMain(dmModule);
     // One argument is a catalog archive to load; two or more are ignored.
     frmMain.setCommandLineArguments(app.arguments().mid(1));
-    Pictures painted = pictures.valid() ? pictures.get() : Pictures{};
-    TfrmSplash frmSplash(std::move(painted.splash));
+    TfrmSplash::Pictures painted = pictures.valid() ? pictures.get() : TfrmSplash::Pictures{};
+    TfrmSplash frmSplash(std::move(painted.picture));
     frmMain.setSplash(&frmSplash);
     QApplication::setWindowIcon(painted.icon.isNull() ? frmSplash.programIcon()
                                                       : QIcon(QPixmap::fromImage(std::move(painted.icon))));

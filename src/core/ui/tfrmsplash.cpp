@@ -3,14 +3,20 @@
 
 #include "core/ui/tfrmsplash.h"
 
+#include <QDataStream>
+#include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSaveFile>
 #include <QScreen>
+#include <QStandardPaths>
+#include <QSysInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -19,6 +25,82 @@ namespace vellumix {
 namespace {
 
 constexpr int kIconSize = 64;
+
+// The kept pictures' file: a mark, the key they were painted for, then each picture as its width,
+// height and raw RGB32 rows.
+constexpr char kPictureMark[] = "VLXPICT1";
+
+// What the painted pictures depend on. Read without resolving any font: a start that reads the
+// pictures back sets up no font on this thread at all.
+QString pictureKey(const QSize &size)
+{
+    // The rows are kept in the machine's byte order.
+    const bool littleEndian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    return u"%1|%2|%3x%4|%5|%6"_s.arg(TfrmSplash::versionString(), QString::fromLatin1(qVersion()))
+        .arg(size.width())
+        .arg(size.height())
+        .arg(littleEndian ? u"le"_s : u"be"_s, QGuiApplication::font().key());
+}
+
+bool readImage(QDataStream &in, QImage &image, const QSize &expected)
+{
+    quint32 width = 0;
+    quint32 height = 0;
+    in >> width >> height;
+    if (in.status() != QDataStream::Ok || QSize(int(width), int(height)) != expected)
+        return false;
+    image = QImage(expected, QImage::Format_RGB32);
+    const qsizetype rowBytes = qsizetype(width) * 4;
+    for (int y = 0; y < image.height(); ++y) {
+        if (in.readRawData(reinterpret_cast<char *>(image.scanLine(y)), int(rowBytes)) != rowBytes)
+            return false;
+    }
+    return true;
+}
+
+void writeImage(QDataStream &out, const QImage &source)
+{
+    const QImage image = source.convertToFormat(QImage::Format_RGB32);
+    out << quint32(image.width()) << quint32(image.height());
+    for (int y = 0; y < image.height(); ++y)
+        out.writeRawData(reinterpret_cast<const char *>(image.constScanLine(y)), image.width() * 4);
+}
+
+bool readPictures(const QString &path, const QString &key, const QSize &size, TfrmSplash::Pictures &pictures)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QDataStream in(&file);
+    char mark[sizeof(kPictureMark) - 1];
+    if (in.readRawData(mark, int(sizeof mark)) != int(sizeof mark) ||
+        QByteArrayView(mark, sizeof mark) != QByteArrayView(kPictureMark))
+        return false;
+    QString keptKey;
+    in >> keptKey;
+    if (in.status() != QDataStream::Ok || keptKey != key)
+        return false;
+    return readImage(in, pictures.picture, size) &&
+           readImage(in, pictures.icon, QSize(kIconSize, kIconSize)) && file.atEnd();
+}
+
+void writePictures(const QString &path, const QString &key, const TfrmSplash::Pictures &pictures)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    QDataStream out(&file);
+    out.writeRawData(kPictureMark, int(sizeof(kPictureMark) - 1));
+    out << key;
+    writeImage(out, pictures.picture);
+    writeImage(out, pictures.icon);
+    if (out.status() == QDataStream::Ok)
+        file.commit();
+    else
+        file.cancelWriting();
+}
 
 // Draws text at pixelSize in the interface's own font, scaled rather than set up at that size: the
 // font is ready by the time the picture is painted, and setting up a font of its own costs more
@@ -79,6 +161,25 @@ QIcon TfrmSplash::programIcon() const
 QImage TfrmSplash::programIconImage(const QImage &picture)
 {
     return picture.scaled(kIconSize, kIconSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+TfrmSplash::Pictures TfrmSplash::keptPictures(const QSize &size, const QString &folder)
+{
+    const QString key = pictureKey(size);
+    const QString path = QDir(folder).filePath(pictureFileName());
+    Pictures pictures;
+    if (!folder.isEmpty() && readPictures(path, key, size, pictures))
+        return pictures;
+    pictures.picture = programPicture(size);
+    pictures.icon = programIconImage(pictures.picture);
+    if (!folder.isEmpty())
+        writePictures(path, key, pictures);
+    return pictures;
+}
+
+QString TfrmSplash::pictureFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
 }
 
 QString TfrmSplash::versionString()

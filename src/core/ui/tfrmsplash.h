@@ -36,8 +36,22 @@ public:
     QLabel *buildLabel() const { return m_build; }
     // The window icon: the painted picture made small.
     QIcon programIcon() const;
-    // The same made from a picture, on any thread (the start paints both on one of its own).
+    // The same made from a picture, on any thread (the start makes both on one of its own).
     static QImage programIconImage(const QImage &picture);
+
+    // The picture and the icon, as painted for this version, size and interface font. They are
+    // kept in a file in the folder, so a later start only reads them back; a missing, damaged or
+    // outdated file is painted anew and replaced, and a folder that cannot be written only means
+    // painting each time. Safe on any thread once the application object exists.
+    struct Pictures
+    {
+        QImage picture;
+        QImage icon;
+    };
+    static Pictures keptPictures(const QSize &size, const QString &folder);
+    // The user's cache folder of the program.
+    static QString pictureFolder();
+    static QString pictureFileName() { return QStringLiteral("program-picture.bin"); }
 
 protected:
     void showEvent(QShowEvent *event) override;

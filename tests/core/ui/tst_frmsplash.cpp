@@ -1,9 +1,14 @@
-// The splash and about window: its size and flags, the version label, the double click.
+// The splash and about window: its size and flags, the version label, the double click, the
+// picture painted on another thread and the pictures kept between starts.
 
 #include "core/ui/tfrmsplash.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <thread>
@@ -88,6 +93,83 @@ private Q_SLOTS:
                                                                   .toImage()
                                                                   .convertToFormat(QImage::Format_RGB32));
         QCOMPARE(shown.convertToFormat(QImage::Format_RGB32), here);
+    }
+
+    void keptPicturesArePaintedOnceThenRead()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QSize size = TfrmSplash::pictureSize();
+        const QImage painted = TfrmSplash::programPicture(size);
+        const QImage paintedIcon = TfrmSplash::programIconImage(painted);
+
+        // The first start paints them and keeps them.
+        const TfrmSplash::Pictures first = TfrmSplash::keptPictures(size, folder.path());
+        QCOMPARE(first.picture, painted);
+        QCOMPARE(first.icon, paintedIcon);
+        const QString path = QDir(folder.path()).filePath(TfrmSplash::pictureFileName());
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(TfrmSplash::keptPictures(size, folder.path()).picture, painted);
+
+        // A later start reads what was kept: a pixel changed in the file comes back changed. The
+        // icon's rows close the file; the picture's last pixel comes just before them.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const qint64 lastPixel = file.size() - (8 + 64 * 64 * 4) - 4;
+        QVERIFY(file.seek(lastPixel));
+        QVERIFY(file.write(QByteArray(4, '\x7f')) == 4);
+        file.close();
+        const TfrmSplash::Pictures kept = TfrmSplash::keptPictures(size, folder.path());
+        QCOMPARE(kept.picture.pixel(size.width() - 1, size.height() - 1), qRgb(0x7f, 0x7f, 0x7f));
+        QCOMPARE(kept.icon, paintedIcon);
+    }
+
+    void damagedOrOtherPicturesArePaintedAnew_data()
+    {
+        QTest::addColumn<int>("damage");
+        QTest::addRow("cut short") << 0;
+        QTest::addRow("not such a file") << 1;
+        QTest::addRow("painted for another size") << 2;
+    }
+
+    void damagedOrOtherPicturesArePaintedAnew()
+    {
+        QFETCH(int, damage);
+        QTemporaryDir folder;
+        const QString path = QDir(folder.path()).filePath(TfrmSplash::pictureFileName());
+        const QSize size = TfrmSplash::pictureSize();
+        TfrmSplash::keptPictures(size, folder.path());
+        const qint64 whole = QFileInfo(path).size();
+        if (damage == 0) {
+            QFile file(path);
+            QVERIFY(file.resize(whole / 2));
+        } else if (damage == 1) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray(int(whole), 'x'));
+        } else {
+            TfrmSplash::keptPictures(QSize(200, 120), folder.path());
+        }
+        const TfrmSplash::Pictures again = TfrmSplash::keptPictures(size, folder.path());
+        QCOMPARE(again.picture, TfrmSplash::programPicture(size));
+        QCOMPARE(again.icon, TfrmSplash::programIconImage(again.picture));
+        // And the file is whole again.
+        QCOMPARE(QFileInfo(path).size(), whole);
+    }
+
+    void picturesWithoutAWritableFolder()
+    {
+        // A folder that cannot be made (a file stands in its place): painted each time.
+        QTemporaryDir folder;
+        const QString blocked = QDir(folder.path()).filePath(u"blocked"_s);
+        QFile file(blocked);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QSize size = TfrmSplash::pictureSize();
+        const TfrmSplash::Pictures pictures =
+            TfrmSplash::keptPictures(size, QDir(blocked).filePath(u"cache"_s));
+        QCOMPARE(pictures.picture, TfrmSplash::programPicture(size));
+        QVERIFY(!pictures.icon.isNull());
     }
 
     void iconIsTheSmallPicture()
