@@ -200,10 +200,7 @@ void CatalogSession::enableIfHandled(const QString &name, bool enabled)
 void CatalogSession::wireActions()
 {
     const auto wire = [this](const QString &name, void (CatalogSession::*handler)()) {
-        QAction *a = action(name);
-        Q_ASSERT(a);
-        connect(a, &QAction::triggered, this, handler);
-        a->setEnabled(true);
+        m_main.connectAction(name, this, handler)->setEnabled(true);
     };
     wire(u"actionSaveDB"_s, &CatalogSession::actionSaveDBExecute);
     wire(u"actionDBDisconnect"_s, &CatalogSession::actionDBDisconnectExecute);

@@ -102,17 +102,15 @@ void ColumnSession::wireActions()
             connect(item, &QAction::triggered, this, [this, tag] { dxBarAddColumnClick(tag); });
         }
     }
-    const auto wire = [this](const QString &name, void (ColumnSession::*handler)()) {
-        QAction *a = action(name);
-        Q_ASSERT(a);
-        connect(a, &QAction::triggered, this, handler);
-    };
-    wire(u"actionAddColumn"_s, &ColumnSession::actionAddColumnExecute);
-    wire(u"actionMenuColumnChange"_s, &ColumnSession::actionMenuColumnChangeExecute);
-    wire(u"actionMenuColumnForm"_s, &ColumnSession::actionMenuColumnFormExecute);
-    wire(u"actionServiceLookupEnabled"_s, &ColumnSession::actionServiceLookupEnabledExecute);
-    wire(u"actionServiceLookupBtnRender"_s, &ColumnSession::actionServiceLookupBtnRenderExecute);
-    wire(u"actionServiceLookupClear"_s, &ColumnSession::actionServiceLookupClearExecute);
+    m_main.connectAction(u"actionAddColumn"_s, this, &ColumnSession::actionAddColumnExecute);
+    m_main.connectAction(u"actionMenuColumnChange"_s, this, &ColumnSession::actionMenuColumnChangeExecute);
+    m_main.connectAction(u"actionMenuColumnForm"_s, this, &ColumnSession::actionMenuColumnFormExecute);
+    m_main.connectAction(u"actionServiceLookupEnabled"_s, this,
+                         &ColumnSession::actionServiceLookupEnabledExecute);
+    m_main.connectAction(u"actionServiceLookupBtnRender"_s, this,
+                         &ColumnSession::actionServiceLookupBtnRenderExecute);
+    m_main.connectAction(u"actionServiceLookupClear"_s, this,
+                         &ColumnSession::actionServiceLookupClearExecute);
     // The opening road switches it on and triggers it while the catalog is being connected.
     m_main.catalogSession()->setActionHandled(u"actionServiceLookupBtnRender"_s);
 }

@@ -147,15 +147,19 @@ private:
     Qt::ArrowType m_direction;
 };
 
+// The opaque colour a share t of the way from one colour to the other.
+QColor mixed(const QColor &from, const QColor &to, qreal t)
+{
+    auto mix = [t](float a, float b) { return float(a + (b - a) * t); };
+    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
+                            mix(from.blueF(), to.blueF()));
+}
+
 // A translucent shade laid over a known ground, as one opaque colour: the raster engine fills an
 // opaque rectangle itself, but blends a translucent one row by row.
 QColor over(const QColor &shade, const QColor &ground)
 {
-    const qreal a = shade.alphaF();
-    auto mix = [a](qreal top, qreal bottom) { return top * a + bottom * (1 - a); };
-    return QColor::fromRgbF(float(mix(shade.redF(), ground.redF())),
-                            float(mix(shade.greenF(), ground.greenF())),
-                            float(mix(shade.blueF(), ground.blueF())));
+    return mixed(ground, shade, shade.alphaF());
 }
 
 // A one-pixel line as a rectangle fill.
@@ -252,12 +256,7 @@ void drawBar(const QStyleOptionToolBar &bar, QPainter *painter)
     // The ground fades from light to the window colour across the bar: down a horizontal one,
     // rightwards along a vertical one.
     const int lines = across ? r.height() : r.width();
-    auto ground = [&](int line) {
-        const qreal t = lines > 1 ? qreal(line) / (lines - 1) : 0;
-        return QColor::fromRgbF(float(light.redF() + (window.redF() - light.redF()) * t),
-                                float(light.greenF() + (window.greenF() - light.greenF()) * t),
-                                float(light.blueF() + (window.blueF() - light.blueF()) * t));
-    };
+    auto ground = [&](int line) { return mixed(light, window, lines > 1 ? qreal(line) / (lines - 1) : 0); };
     auto fillAcross = [&](int line, const QColor &color) {
         if (across)
             fillLine(painter, r.left(), r.top() + line, r.width(), 1, color);

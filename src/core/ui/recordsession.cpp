@@ -29,6 +29,12 @@ namespace vellumix {
 
 namespace {
 
+// A cell of a picture column.
+bool isPictureCell(const GridCellRef &cell)
+{
+    return cell.column && isImageFieldName(cell.column->fieldName());
+}
+
 // The commands that act on the open catalog's records; enabled while one is open.
 const QStringList &recordActionNames()
 {
@@ -154,22 +160,18 @@ void RecordSession::setDetailSetupOpenQuery(std::function<bool()> query)
 
 void RecordSession::wireActions()
 {
-    const auto wire = [this](const QString &name, void (RecordSession::*handler)()) {
-        QAction *a = action(name);
-        Q_ASSERT(a);
-        connect(a, &QAction::triggered, this, handler);
-    };
-    wire(u"actionAddDetailRow"_s, &RecordSession::actionAddDetailRowExecute);
-    wire(u"actionMenuItemAdd"_s, &RecordSession::actionMenuItemAddExecute);
-    wire(u"actionDuplicateLine"_s, &RecordSession::actionDuplicateLineExecute);
-    wire(u"actionDuplicateDetailLine"_s, &RecordSession::actionDuplicateDetailLineExecute);
-    wire(u"actionMenuItemDuplicate"_s, &RecordSession::actionMenuItemDuplicateExecute);
-    wire(u"actionMenuItemDelete"_s, &RecordSession::actionMenuItemDeleteExecute);
-    wire(u"actionMenuItemRefresh"_s, &RecordSession::actionMenuItemRefreshExecute);
-    wire(u"actionUpdateRecord"_s, &RecordSession::actionUpdateRecordExecute);
-    wire(u"actionAddImage"_s, &RecordSession::actionAddImageExecute);
-    wire(u"actionViewImage"_s, &RecordSession::actionViewImageExecute);
-    wire(u"actionShowOriginal"_s, &RecordSession::actionShowOriginalExecute);
+    m_main.connectAction(u"actionAddDetailRow"_s, this, &RecordSession::actionAddDetailRowExecute);
+    m_main.connectAction(u"actionMenuItemAdd"_s, this, &RecordSession::actionMenuItemAddExecute);
+    m_main.connectAction(u"actionDuplicateLine"_s, this, &RecordSession::actionDuplicateLineExecute);
+    m_main.connectAction(u"actionDuplicateDetailLine"_s, this,
+                         &RecordSession::actionDuplicateDetailLineExecute);
+    m_main.connectAction(u"actionMenuItemDuplicate"_s, this, &RecordSession::actionMenuItemDuplicateExecute);
+    m_main.connectAction(u"actionMenuItemDelete"_s, this, &RecordSession::actionMenuItemDeleteExecute);
+    m_main.connectAction(u"actionMenuItemRefresh"_s, this, &RecordSession::actionMenuItemRefreshExecute);
+    m_main.connectAction(u"actionUpdateRecord"_s, this, &RecordSession::actionUpdateRecordExecute);
+    m_main.connectAction(u"actionAddImage"_s, this, &RecordSession::actionAddImageExecute);
+    m_main.connectAction(u"actionViewImage"_s, this, &RecordSession::actionViewImageExecute);
+    m_main.connectAction(u"actionShowOriginal"_s, this, &RecordSession::actionShowOriginalExecute);
 
     m_cellMenu = new QMenu(&m_main);
     m_cellMenu->setObjectName(u"dxBarPopupMenuGrid"_s);
@@ -550,7 +552,7 @@ void RecordSession::actionAddImageExecute()
     if (!mayChange())
         return;
     const GridCellRef cell = focusedCell();
-    if (!cell.column || !isImageFieldName(cell.column->fieldName()) || recordId(cell).isEmpty())
+    if (!isPictureCell(cell) || recordId(cell).isEmpty())
         return;
     const QString workingDir = QDir::currentPath();
     const QString file =
@@ -565,7 +567,7 @@ void RecordSession::actionViewImageExecute()
     if (!ready())
         return;
     const GridCellRef cell = focusedCell();
-    if (!cell.column || !isImageFieldName(cell.column->fieldName()))
+    if (!isPictureCell(cell))
         return;
     const QString key = imageKey(cell);
     const QString path = ImageStore::findOriginal(m_main.state().CatalogPath, cell.column->fieldName(), key);
@@ -578,7 +580,7 @@ void RecordSession::actionShowOriginalExecute()
     if (!ready())
         return;
     const GridCellRef cell = focusedCell();
-    if (!cell.column || !isImageFieldName(cell.column->fieldName()))
+    if (!isPictureCell(cell))
         return;
     const QString key = imageKey(cell);
     Q_EMIT showOriginalRequested(
@@ -629,7 +631,7 @@ void RecordSession::updateCellMenuActions()
 {
     const GridCellRef cell = focusedCell();
     const bool open = ready();
-    const bool image = open && cell.column && isImageFieldName(cell.column->fieldName());
+    const bool image = open && isPictureCell(cell);
     const auto enable = [this](const QString &name, bool on) {
         if (QAction *a = action(name))
             a->setEnabled(on);

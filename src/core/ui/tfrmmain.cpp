@@ -108,12 +108,11 @@ void TfrmMain::createActions()
         m_actions.insert(a->objectName(), a);
     }
 
-    connect(action(u"actionServicesInit"_s), &QAction::triggered, this, &TfrmMain::actionServicesInitExecute);
-    connect(action(u"actionMenuExit"_s), &QAction::triggered, this, &TfrmMain::actionMenuExitExecute);
-    connect(action(u"actionMenuHelpFromFile"_s), &QAction::triggered, this,
-            &TfrmMain::actionMenuHelpFromFileExecute);
-    connect(action(u"actionAbout"_s), &QAction::triggered, this, &TfrmMain::actionAboutExecute);
-    connect(action(u"actionMenuSetup"_s), &QAction::triggered, this, &TfrmMain::actionMenuSetupExecute);
+    connectAction(u"actionServicesInit"_s, this, &TfrmMain::actionServicesInitExecute);
+    connectAction(u"actionMenuExit"_s, this, &TfrmMain::actionMenuExitExecute);
+    connectAction(u"actionMenuHelpFromFile"_s, this, &TfrmMain::actionMenuHelpFromFileExecute);
+    connectAction(u"actionAbout"_s, this, &TfrmMain::actionAboutExecute);
+    connectAction(u"actionMenuSetup"_s, this, &TfrmMain::actionMenuSetupExecute);
     // "Из интернета", "Подсказка дня" and "Доп. колонки" are entries without effect.
 }
 

@@ -75,6 +75,15 @@ public:
 
     // The action of that name (objectName), nullptr when there is none.
     QAction *action(const QString &name) const;
+    // Connects the action of that name, which must exist, to a handler of a session; returns it.
+    template <typename Receiver>
+    QAction *connectAction(const QString &name, Receiver *receiver, void (Receiver::*handler)()) const
+    {
+        QAction *a = action(name);
+        Q_ASSERT(a);
+        QObject::connect(a, &QAction::triggered, receiver, handler);
+        return a;
+    }
     // Every action of the table, in table order.
     const QList<QAction *> &tableActions() const { return m_tableActions; }
 
