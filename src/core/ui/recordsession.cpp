@@ -562,29 +562,34 @@ void RecordSession::actionAddImageExecute()
         setPicture(cell, file);
 }
 
-void RecordSession::actionViewImageExecute()
+bool RecordSession::focusedOriginal(GridCellRef &cell, QString &key, QString &path) const
 {
     if (!ready())
-        return;
-    const GridCellRef cell = focusedCell();
+        return false;
+    cell = focusedCell();
     if (!isPictureCell(cell))
-        return;
-    const QString key = imageKey(cell);
-    const QString path = ImageStore::findOriginal(m_main.state().CatalogPath, cell.column->fieldName(), key);
-    if (!path.isEmpty())
+        return false;
+    key = imageKey(cell);
+    path = ImageStore::findOriginal(m_main.state().CatalogPath, cell.column->fieldName(), key);
+    return true;
+}
+
+void RecordSession::actionViewImageExecute()
+{
+    GridCellRef cell;
+    QString key;
+    QString path;
+    if (focusedOriginal(cell, key, path) && !path.isEmpty())
         Q_EMIT viewImageRequested(cell, key, path);
 }
 
 void RecordSession::actionShowOriginalExecute()
 {
-    if (!ready())
-        return;
-    const GridCellRef cell = focusedCell();
-    if (!isPictureCell(cell))
-        return;
-    const QString key = imageKey(cell);
-    Q_EMIT showOriginalRequested(
-        cell, key, ImageStore::findOriginal(m_main.state().CatalogPath, cell.column->fieldName(), key));
+    GridCellRef cell;
+    QString key;
+    QString path;
+    if (focusedOriginal(cell, key, path))
+        Q_EMIT showOriginalRequested(cell, key, path);
 }
 
 void RecordSession::cxTableDblClick(const GridCellRef &cell)

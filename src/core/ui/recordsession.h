@@ -112,6 +112,9 @@ private:
     GridCellRef focusedCell() const;
     // The image key of a cell's record: the cell's text, else the record's ID.
     QString imageKey(const GridCellRef &cell) const;
+    // The focused picture cell, its image key and its original file ("" when none is kept); false
+    // when no catalog is open or the focus is not on a picture cell.
+    bool focusedOriginal(GridCellRef &cell, QString &key, QString &path) const;
     QString recordId(const GridCellRef &cell) const;
     FocusedView viewOf(const GridViewRef &view) const;
     QList<qint64> idsOf(const GridViewRef &view, const QList<int> &rows) const;
